@@ -1,0 +1,26 @@
+# Checks that LIB has the SONAME libtarnel.so.0 and that its dynamic symbol
+# table defines exactly the five codec operations.
+find_program(NM nm REQUIRED)
+find_program(READELF readelf REQUIRED)
+
+execute_process(COMMAND ${READELF} -d ${LIB} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libtarnel\\.so\\.0\\]")
+  message(FATAL_ERROR "SONAME is not libtarnel.so.0:\n${dynamic}")
+endif()
+
+execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIB}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
+set(names)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^.* " "" name "${line}")
+  list(APPEND names ${name})
+endforeach()
+list(SORT names)
+set(expected tarnel_crc16 tarnel_hex_decode tarnel_modhex_decode tarnel_modhex_encode tarnel_parse)
+if(NOT names STREQUAL expected)
+  message(FATAL_ERROR "exports are [${names}], expected [${expected}]")
+endif()
+message(STATUS "exports: ${names}")

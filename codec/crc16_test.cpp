@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+
+#include "tarnel.h"
+#include "test_support.h"
+
+namespace {
+
+using tarnel_test::Block;
+
+// Bit-at-a-time FCS-16 straight from RFC 1662's description, to check the
+// library's table-driven one against.
+uint16_t fcs16_bitwise(const uint8_t *data, size_t n) {
+  unsigned reg = 0xFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    reg ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) {
+      reg = (reg & 1U) != 0 ? (reg >> 1) ^ 0x8408U : reg >> 1;
+    }
+  }
+  return static_cast<uint16_t>(reg);
+}
+
+TEST(Crc16, CatalogueCheckValue) {
+  // CRC catalogue, CRC-16/IBM-SDLC (alias X-25): check = 0x906E over
+  // "123456789", the complement of the register this function returns.
+  const char *check = "123456789";
+  const uint16_t reg = tarnel_crc16(reinterpret_cast<const uint8_t *>(check), 9);
+  EXPECT_EQ(reg, 0x6F91);
+  EXPECT_EQ(reg ^ 0xFFFFU, 0x906EU);
+}
+
+TEST(Crc16, EmptyInputLeavesTheInitialValue) {
+  EXPECT_EQ(tarnel_crc16(nullptr, 0), 0xFFFF);
+}
+
+TEST(Crc16, AgreesWithTheBitwiseDefinition) {
+  uint8_t data[64];
+  for (size_t i = 0; i < sizeof data; ++i) {
+    data[i] = static_cast<uint8_t>(i * 37 + 11);
+  }
+  for (size_t n = 0; n <= sizeof data; ++n) {
+    EXPECT_EQ(tarnel_crc16(data, n), fcs16_bitwise(data, n)) << n;
+  }
+}
+
+TEST(Crc16, GoodFrameResidue) {
+  const Block blocks[] = {
+      Block{},
+      Block{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e},
+      Block{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+  };
+  for (const Block &plain : blocks) {
+    const Block good = tarnel_test::with_crc(plain);
+    EXPECT_EQ(tarnel_crc16(good.data(), good.size()), TARNEL_CRC16_GOOD);
+
+    Block swapped = good;
+    std::swap(swapped[14], swapped[15]);
+    if (swapped[14] != swapped[15]) {
+      EXPECT_NE(tarnel_crc16(swapped.data(), swapped.size()), TARNEL_CRC16_GOOD);
+    }
+  }
+}
+
+TEST(Crc16, AllZeroBlockIsNotGood) {
+  const Block zero{};
+  EXPECT_NE(tarnel_crc16(zero.data(), zero.size()), TARNEL_CRC16_GOOD);
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "tarnel.h"
+#include "test_support.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes hex_decode(const char *text, size_t n) {
+  bool canary_ok = false;
+  Bytes out = tarnel_test::decode_guarded(tarnel_hex_decode, text, n, &canary_ok);
+  EXPECT_TRUE(canary_ok) << "wrote past " << n << " bytes";
+  return out;
+}
+
+TEST(HexDecode, Table) {
+  const struct {
+    const char *text;
+    Bytes bytes;
+  } cases[] = {
+      {"", {}},
+      {"00", {0x00}},
+      {"0123456789abcdef", {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}},
+      {"ABCDEF", {0xab, 0xcd, 0xef}},
+      {"fF00Ff", {0xff, 0x00, 0xff}},
+      // Outside the alphabet: the nibble 0.
+      {"zz1g", {0x00, 0x10}},
+      {"-1 2", {0x01, 0x02}},
+      {"\xff\x80", {0x00}},
+      // A NUL ends the text: it and what would follow read as zero.
+      {"ab", {0xab, 0x00, 0x00}},
+      {"abc", {0xab, 0xc0, 0x00}},
+      // Only the first 2n digits are read.
+      {"1234ffff", {0x12, 0x34}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(hex_decode(c.text, c.bytes.size()), c.bytes);
+  }
+}
+
+TEST(HexDecode, UpperAndLowerCaseAgreeOnEveryByte) {
+  for (unsigned value = 0; value < 256; ++value) {
+    char lower[3];
+    char upper[3];
+    std::snprintf(lower, sizeof lower, "%02x", value);
+    std::snprintf(upper, sizeof upper, "%02X", value);
+    const Bytes expected{static_cast<uint8_t>(value)};
+    EXPECT_EQ(hex_decode(lower, 1), expected) << lower;
+    EXPECT_EQ(hex_decode(upper, 1), expected) << upper;
+  }
+}
+
+}  // namespace

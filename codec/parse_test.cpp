@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "tarnel.h"
+#include "test_support.h"
+
+namespace {
+
+using tarnel_test::Block;
+
+// FIPS 197, Appendix C.1 (AES-128).
+constexpr Block kFipsKey = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                            0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+constexpr Block kFipsPlain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+// The ciphertext 69c4e0d86a7b0430d8cdb78070b4c55a, written in ModHex.
+constexpr char kFipsToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
+
+// Parses into a buffer with a canary after the block.
+Block parse(const char *token, const Block &key) {
+  uint8_t out[TARNEL_BLOCK_SIZE + 1];
+  std::memset(out, tarnel_test::kCanary, sizeof out);
+  tarnel_parse(token, key.data(), out);
+  EXPECT_EQ(out[TARNEL_BLOCK_SIZE], tarnel_test::kCanary) << "wrote past the block";
+  Block block;
+  std::memcpy(block.data(), out, block.size());
+  return block;
+}
+
+TEST(Parse, Fips197AppendixC1) {
+  EXPECT_EQ(parse(kFipsToken, kFipsKey), kFipsPlain);
+}
+
+TEST(Parse, UpperCaseTokenDecryptsTheSame) {
+  EXPECT_EQ(parse("HKRFUCTJHLINCFECTJRTNIJCICNFRGGL", kFipsKey), kFipsPlain);
+}
+
+TEST(Parse, ReadsOnlyThirtyTwoCharacters) {
+  const std::string longer = std::string(kFipsToken) + "vvvv";
+  EXPECT_EQ(parse(longer.c_str(), kFipsKey), kFipsPlain);
+}
+
+TEST(Parse, RoundTripsBlocksEncryptedWithNettle) {
+  Block key{};
+  Block plain{};
+  for (int round = 0; round < 64; ++round) {
+    for (size_t i = 0; i < key.size(); ++i) {
+      key[i] = static_cast<uint8_t>(round * 29 + i * 7);
+      plain[i] = static_cast<uint8_t>(round * 13 + i * 101 + 5);
+    }
+    const std::string token = tarnel_test::make_token(key, plain);
+    ASSERT_EQ(token.size(), size_t{TARNEL_TOKEN_LENGTH});
+    EXPECT_EQ(parse(token.c_str(), key), plain) << token;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+/* tarnel: hex and ModHex codecs, token decryption and the FCS-16 checksum.
+ *
+ * The C ABI of libtarnel.so.0. Every operation works on caller-owned,
+ * fixed-size buffers: nothing is allocated, nothing outlives a call, and
+ * no result depends on the locale. */
+#ifndef TARNEL_H
+#define TARNEL_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#if defined(__GNUC__)
+#define TARNEL_API __attribute__((visibility("default")))
+#else
+#define TARNEL_API
+#endif
+
+/* Sizes of one token: an AES-128 block under a 128-bit key, written as two
+ * characters a byte. */
+enum {
+  TARNEL_BLOCK_SIZE = 16,  /* bytes of one AES block */
+  TARNEL_KEY_SIZE = 16,    /* bytes of an AES-128 key */
+  TARNEL_TOKEN_LENGTH = 32 /* ModHex characters of one token */
+};
+
+/* The FCS-16 register value that a frame followed by its complemented
+ * FCS-16, low byte first, leaves (RFC 1662, section C.2: PPPGOODFCS16). */
+#define TARNEL_CRC16_GOOD 0xF0B8u
+
+/* Decoding, both alphabets: upper-case letters read as their lower-case
+ * twins. A character outside the alphabet reads as the nibble 0. Reading
+ * stops at a NUL: the NUL and every character that would follow it read
+ * as the nibble 0, so at most min(2n, strlen(text) + 1) characters are
+ * read. */
+
+/* Writes exactly n bytes to dst from the first 2n hexadecimal digits of
+ * text (0-9, a-f), two digits a byte, high digit first. */
+TARNEL_API void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n);
+
+/* Writes exactly n bytes to dst from the first 2n ModHex characters of
+ * text, two characters a byte, high nibble first. ModHex writes the nibbles
+ * 0 to 15 as the letters c b d e f g h i j k l n r t u v. */
+TARNEL_API void tarnel_modhex_decode(uint8_t *dst, const char *text, size_t n);
+
+/* Writes the 2n ModHex letters of the n bytes of src to dst, high nibble
+ * first, then a terminating NUL: 2n + 1 characters in all. */
+TARNEL_API void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n);
+
+/* Decodes the first TARNEL_TOKEN_LENGTH ModHex characters of token (as
+ * tarnel_modhex_decode does) and decrypts them as one AES-128 block (the
+ * FIPS 197 inverse cipher) under the TARNEL_KEY_SIZE bytes of key, writing
+ * TARNEL_BLOCK_SIZE bytes to dst. The expanded key is wiped before return. */
+TARNEL_API void tarnel_parse(const char *token, const uint8_t *key,
+                             uint8_t *dst);
+
+/* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial
+ * value 0xFFFF, reflected polynomial 0x8408, no final complement. Over a
+ * well-formed block it is TARNEL_CRC16_GOOD. */
+TARNEL_API uint16_t tarnel_crc16(const uint8_t *data, size_t n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TARNEL_H */
