@@ -1,0 +1,43 @@
+#include "command_line.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+
+#include "inspect_token.h"
+
+int run_command_line(int argc, const char *const *argv) {
+  if (argc < 3) {
+    // With an empty argument vector there is no name to show.
+    const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "inspect-token";
+    std::printf("Usage: %s <aeskey> <token>\n", name);
+    std::fputs(" AESKEY: Hex encoded AES-key\n", stdout);
+    std::fputs(" TOKEN: ModHex encoded token\n", stdout);
+    return 1;
+  }
+
+  const char *key_text = argv[1];
+  if (std::strlen(key_text) != kKeyTextLength) {
+    std::fputs("error: Hex encoded AES-key must be 32 characters.\n", stdout);
+    return 1;
+  }
+
+  // An overlong token keeps its last 32 characters, seen in place.
+  const char *token_text = argv[2];
+  size_t token_length = std::strlen(token_text);
+  if (token_length > kTokenTextLength) {
+    const size_t dropped = token_length - kTokenTextLength;
+    // Linux caps an argument at 128 KiB, far below INT_MAX; the clamp only
+    // keeps the precision an int for other callers.
+    const int shown = dropped > INT_MAX ? INT_MAX : static_cast<int>(dropped);
+    std::printf("warning: overlong token, ignoring prefix: %.*s\n", shown, token_text);
+    token_text += dropped;
+    token_length = kTokenTextLength;
+  }
+  if (token_length != kTokenTextLength) {
+    std::fputs("error: ModHex encoded token must be 32 characters.\n", stdout);
+    return 1;
+  }
+
+  return inspect_token(key_text, token_text);
+}

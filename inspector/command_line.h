@@ -1,0 +1,14 @@
+// The tool's entry: argument checks, then the report.
+#ifndef INSPECTOR_COMMAND_LINE_H
+#define INSPECTOR_COMMAND_LINE_H
+
+// Reads argv[1] (the key text) and argv[2] (the token text), ignoring any
+// further arguments. Prints the usage block when either is missing, an error
+// when the key is not 32 characters or the token is shorter than 32, and a
+// warning when the token is longer, whose surplus prefix is then dropped;
+// otherwise runs inspect_token on the two texts. Returns the process exit
+// status: inspect_token's, or 1 after the usage block or an error. The
+// argument strings are only read.
+int run_command_line(int argc, const char *const *argv);
+
+#endif  // INSPECTOR_COMMAND_LINE_H
