@@ -1,0 +1,48 @@
+/* The start-up floor: a program that prints a report of the same shape and
+ * size as inspect-token's (the same formats, 24 lines) from constants and
+ * does nothing else. Its whole-process instruction count is what loading,
+ * relocation and printing cost with no decoding, decryption or checks. */
+#include <stdio.h>
+
+static const unsigned char kToken[16] = {0x80, 0xce, 0x5d, 0x75, 0x3a, 0x20, 0x8d, 0xfd,
+                                         0x6d, 0xe2, 0x2f, 0xeb, 0x34, 0x70, 0x1c, 0x12};
+static const unsigned char kKey[16] = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
+                                       0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
+static const unsigned char kBlock[16] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42, 0x2a, 0x00,
+                                         0x4d, 0x1f, 0x09, 0x02, 0x7b, 0xe6, 0xaf, 0x4e};
+
+static void bytes_line(const char *lead, const unsigned char *bytes, int n) {
+  fputs(lead, stdout);
+  for (int i = 0; i < n; ++i) {
+    printf("%02x ", bytes[i]);
+  }
+  putchar('\n');
+}
+
+static void dump(const unsigned char *bytes) { bytes_line("          ", bytes, 16); }
+
+int main(void) {
+  fputs("Input:\n", stdout);
+  printf("  token: %s\n", "jcrugtigeldcjtvthtuddvuneficbrbd");
+  dump(kToken);
+  printf("  aeskey: %s\n", "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b");
+  dump(kKey);
+  fputs("Output:\n", stdout);
+  dump(kBlock);
+  fputs("\nStruct:\n", stdout);
+  bytes_line("  uid: ", kBlock, 6);
+  printf("  counter: %d (0x%04x)\n", 42, 42);
+  printf("  timestamp (low): %d (0x%04x)\n", 8013, 8013);
+  printf("  timestamp (high): %d (0x%02x)\n", 9, 9);
+  printf("  session use: %d (0x%02x)\n", 2, 2);
+  printf("  random: %d (0x%02x)\n", 59003, 59003);
+  printf("  crc: %d (0x%04x)\n", 20143, 20143);
+  fputs("\nDerived:\n", stdout);
+  printf("  cleaned counter: %d (0x%04x)\n", 42, 42);
+  printf("  modhex uid: %s\n", "rbglkucietfd");
+  printf("  triggered by caps lock: %s\n", "no");
+  printf("  crc: %04X\n", 0xF0B8);
+  fputs("  crc check: ", stdout);
+  fputs("ok\n", stdout);
+  return 0;
+}
