@@ -58,9 +58,10 @@ TEST(CommandLine, RejectedArguments) {
 
 TEST(CommandLine, UsageNamesTheProgramAsInvoked) {
   const auto result = run_tool({"./bin/x"});
-  EXPECT_EQ(result.out, "Usage: ./bin/x <aeskey> <token>\n"
-                        " AESKEY: Hex encoded AES-key\n"
-                        " TOKEN: ModHex encoded token\n");
+  EXPECT_EQ(result.out,
+            "Usage: ./bin/x <aeskey> <token>\n"
+            " AESKEY: Hex encoded AES-key\n"
+            " TOKEN: ModHex encoded token\n");
   EXPECT_EQ(result.status, 1);
 }
 
@@ -75,7 +76,8 @@ TEST(CommandLine, OverlongTokenWarnsWithItsPrefixAndKeepsTheLast32) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.prefix.size());
     const auto result = run_tool({"inspect-token", kKeyText, c.prefix + kGoodToken});
-    EXPECT_EQ(result.out, "warning: overlong token, ignoring prefix: " + c.prefix + "\n" + plain.out);
+    EXPECT_EQ(result.out,
+              "warning: overlong token, ignoring prefix: " + c.prefix + "\n" + plain.out);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 0);
   }
@@ -87,6 +89,14 @@ TEST(CommandLine, ArgumentsAfterTheTokenAreIgnored) {
   EXPECT_EQ(extra.out, plain.out);
   EXPECT_EQ(extra.err, "");
   EXPECT_EQ(extra.status, 0);
+}
+
+// A report that cannot be written was not printed: no pass.
+TEST(CommandLine, LostReportIsNoPass) {
+  const auto result = run_tool({"inspect-token", kKeyText, kGoodToken}, "/dev/full");
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(run_tool({"inspect-token", kKeyText, kGoodToken}, "/dev/null").status, 0);
 }
 
 // The kernel gives argv[0] = "" to a program started with no arguments at

@@ -32,8 +32,9 @@ inline std::string read_all(FILE *file) {
 }
 
 // Runs the program at path with the argument vector args (args[0] is the
-// name it is run under) and an empty environment.
-inline RunResult run_tool(const std::vector<std::string> &args,
+// name it is run under) and an empty environment. Standard output goes to
+// stdout_path when one is given (result.out is then empty).
+inline RunResult run_tool(const std::vector<std::string> &args, const char *stdout_path = nullptr,
                           const std::string &path = INSPECT_TOKEN_PATH) {
   std::vector<char *> argv;
   for (const std::string &arg : args) {
@@ -46,7 +47,11 @@ inline RunResult run_tool(const std::vector<std::string> &args,
   RunResult result;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
+  if (stdout_path != nullptr) {
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path, O_WRONLY, 0);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
+  }
   posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   pid_t pid = 0;
