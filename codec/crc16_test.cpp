@@ -32,9 +32,7 @@ TEST(Crc16, CatalogueCheckValue) {
   EXPECT_EQ(reg ^ 0xFFFFU, 0x906EU);
 }
 
-TEST(Crc16, EmptyInputLeavesTheInitialValue) {
-  EXPECT_EQ(tarnel_crc16(nullptr, 0), 0xFFFF);
-}
+TEST(Crc16, EmptyInputLeavesTheInitialValue) { EXPECT_EQ(tarnel_crc16(nullptr, 0), 0xFFFF); }
 
 TEST(Crc16, AgreesWithTheBitwiseDefinition) {
   uint8_t data[64];

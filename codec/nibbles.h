@@ -28,8 +28,7 @@ constexpr NibbleTable make_nibble_table(const char (&alphabet)[17]) {
 
 // Writes n bytes to dst from the first 2n characters of text, high nibble
 // first. A NUL ends the reading: it and all that would follow read as 0.
-inline void decode_nibbles(uint8_t *dst, const char *text, size_t n,
-                           const NibbleTable &table) {
+inline void decode_nibbles(uint8_t *dst, const char *text, size_t n, const NibbleTable &table) {
   size_t i = 0;
   for (; i < n; ++i) {
     const auto high = static_cast<unsigned char>(text[2 * i]);

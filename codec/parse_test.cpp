@@ -28,9 +28,7 @@ Block parse(const char *token, const Block &key) {
   return block;
 }
 
-TEST(Parse, Fips197AppendixC1) {
-  EXPECT_EQ(parse(kFipsToken, kFipsKey), kFipsPlain);
-}
+TEST(Parse, Fips197AppendixC1) { EXPECT_EQ(parse(kFipsToken, kFipsKey), kFipsPlain); }
 
 TEST(Parse, UpperCaseTokenDecryptsTheSame) {
   EXPECT_EQ(parse("HKRFUCTJHLINCFECTJRTNIJCICNFRGGL", kFipsKey), kFipsPlain);

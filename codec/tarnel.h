@@ -54,8 +54,7 @@ TARNEL_API void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n);
  * tarnel_modhex_decode does) and decrypts them as one AES-128 block (the
  * FIPS 197 inverse cipher) under the TARNEL_KEY_SIZE bytes of key, writing
  * TARNEL_BLOCK_SIZE bytes to dst. The expanded key is wiped before return. */
-TARNEL_API void tarnel_parse(const char *token, const uint8_t *key,
-                             uint8_t *dst);
+TARNEL_API void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
 
 /* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial
  * value 0xFFFF, reflected polynomial 0x8408, no final complement. Over a

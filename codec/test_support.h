@@ -58,8 +58,8 @@ using Decoder = void (*)(uint8_t *, const char *, size_t);
 
 // Decodes n bytes of text into a buffer one byte longer, and reports in
 // *canary_ok whether the byte after the n was left alone.
-inline std::vector<uint8_t> decode_guarded(Decoder decoder, const char *text,
-                                           size_t n, bool *canary_ok) {
+inline std::vector<uint8_t> decode_guarded(Decoder decoder, const char *text, size_t n,
+                                           bool *canary_ok) {
   std::vector<uint8_t> out(n + 1, kCanary);
   decoder(out.data(), text, n);
   *canary_ok = out[n] == kCanary;

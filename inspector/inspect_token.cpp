@@ -47,13 +47,15 @@ int inspect_token(const char *key_text, const char *token_text) {
   std::putchar('\n');
   std::printf("  counter: %d (0x%04x)\n", record.counter(), record.counter());
   std::printf("  timestamp (low): %d (0x%04x)\n", record.timestamp_low(), record.timestamp_low());
-  std::printf("  timestamp (high): %d (0x%02x)\n", record.timestamp_high(), record.timestamp_high());
+  std::printf("  timestamp (high): %d (0x%02x)\n", record.timestamp_high(),
+              record.timestamp_high());
   std::printf("  session use: %d (0x%02x)\n", record.session_use(), record.session_use());
   std::printf("  random: %d (0x%02x)\n", record.random(), record.random());
   std::printf("  crc: %d (0x%04x)\n", record.crc(), record.crc());
 
   std::fputs("\nDerived:\n", stdout);
-  std::printf("  cleaned counter: %d (0x%04x)\n", record.cleaned_counter(), record.cleaned_counter());
+  std::printf("  cleaned counter: %d (0x%04x)\n", record.cleaned_counter(),
+              record.cleaned_counter());
   tarnel_modhex_encode(uid_modhex, record.uid(), kUidSize);
   std::printf("  modhex uid: %s\n", uid_modhex);
   std::printf("  triggered by caps lock: %s\n", record.caps_lock() ? "yes" : "no");

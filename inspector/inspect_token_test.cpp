@@ -123,7 +123,8 @@ TEST(Report, PrintfDirectivesInArgumentsArePrintedLiterally) {
   const auto result = run_tool({"inspect-token", key, "%n%s" + token});
   EXPECT_EQ(result.out.rfind("warning: overlong token, ignoring prefix: %n%s\n"
                              "Input:\n"
-                             "  token: " + token + "\n",
+                             "  token: " +
+                                 token + "\n",
                              0),
             0U)
       << result.out;

@@ -31,5 +31,5 @@ check ill-formed "$key" "$bad"
 check overlong "$key" "vvvvvvvv$good"
 check usage
 check key-error "${key}0" "$good"
-check printf-directives '%n%s%x%n%s%x%n%s%x%n%s%x%n%s%x%n%s' "%n%s%x%p$good"
+check printf-directives '%n%s%x%n%s%x%n%s%x%n%s%x%n%s%x%n' "%n%s%x%p$good"
 exit "$failed"

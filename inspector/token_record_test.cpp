@@ -44,12 +44,12 @@ TEST(TokenRecord, CounterCleanedValueAndCapsLockFlag) {
     uint16_t counter, cleaned;
     bool caps_lock;
   } cases[] = {
-      {0x01, 0x02, 513, 513, false},  // byte 6 is the low byte
-      {0x00, 0x80, 0x8000, 0, true},
-      {0xff, 0x7f, 0x7fff, 32767, false},
-      {0xff, 0xff, 65535, 32767, true},
-      {0x01, 0x80, 0x8001, 1, true},
-      {0x00, 0x00, 0, 0, false},
+      {0x01, 0x02, 513, 513, false},       // byte 6 is the low byte
+      {0x00, 0x80, 0x8000, 0, true},       // only bit 15
+      {0xff, 0x7f, 0x7fff, 32767, false},  // bits 0 to 14
+      {0xff, 0xff, 65535, 32767, true},    // all sixteen
+      {0x01, 0x80, 0x8001, 1, true},       // bits 15 and 0
+      {0x00, 0x00, 0, 0, false},           // none
   };
   for (const auto &c : cases) {
     Block block{};
@@ -65,7 +65,8 @@ TEST(TokenRecord, CounterCleanedValueAndCapsLockFlag) {
 }
 
 TEST(TokenRecord, ChecksumRuleIsTheResidueOverAllSixteenBytes) {
-  const Block plain{0x8d, 0x2a, 0x4f, 0x6c, 0x1e, 0x3b, 0x01, 0x80, 0x21, 0x4e, 0x07, 0x03, 0x2c, 0x01};
+  const Block plain{0x8d, 0x2a, 0x4f, 0x6c, 0x1e, 0x3b, 0x01,
+                    0x80, 0x21, 0x4e, 0x07, 0x03, 0x2c, 0x01};
   const Block good = tarnel_test::with_crc(plain);
   ASSERT_NE(good[14], good[15]);
 

@@ -1,0 +1,80 @@
+// Fuzzes the five codec operations on arbitrary bytes, with checks that can
+// fail: nothing written past the output, case does not matter, ModHex
+// encoding round-trips, tarnel_parse agrees with Nettle, tarnel_crc16 with
+// the bitwise definition.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "reference.h"
+#include "tarnel.h"
+
+namespace {
+
+constexpr uint8_t kCanary = 0xA5;
+
+void require(bool ok) {
+  if (!ok) {
+    std::abort();
+  }
+}
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+using Decoder = void (*)(uint8_t *, const char *, size_t);
+
+// Decodes text (any bytes, NUL-terminated) into n bytes, some beyond what
+// text holds, checks the canary, and checks that case does not matter.
+void check_decoder(Decoder decode, const std::vector<char> &text, size_t n) {
+  std::vector<uint8_t> out(n + 1, kCanary);
+  decode(out.data(), text.data(), n);
+  require(out[n] == kCanary);
+
+  std::vector<char> lower(text);
+  for (char &c : lower) {
+    c = ascii_lower(c);
+  }
+  std::vector<uint8_t> out_lower(n + 1, kCanary);
+  decode(out_lower.data(), lower.data(), n);
+  require(out_lower == out);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  // The input as a NUL-terminated text; an inner NUL ends it early.
+  std::vector<char> text(data, data + size);
+  text.push_back('\0');
+  const size_t n = size == 0 ? 0 : data[0] % (size / 2 + 3);
+  check_decoder(tarnel_hex_decode, text, n);
+  check_decoder(tarnel_modhex_decode, text, n);
+
+  // Encoding: exactly 2n + 1 characters, decoding back to the input.
+  std::vector<char> encoded(2 * size + 2, '#');
+  tarnel_modhex_encode(encoded.data(), data, size);
+  require(encoded[2 * size] == '\0' && encoded[2 * size + 1] == '#');
+  require(std::strlen(encoded.data()) == 2 * size);
+  std::vector<uint8_t> decoded(size + 1, kCanary);
+  tarnel_modhex_decode(decoded.data(), encoded.data(), size);
+  require(decoded[size] == kCanary);
+  require(std::memcmp(decoded.data(), data, size) == 0);
+
+  // Parsing: a 32-character token and a 16-byte key cut from the input.
+  if (size >= TARNEL_TOKEN_LENGTH + TARNEL_KEY_SIZE) {
+    char token[TARNEL_TOKEN_LENGTH + 1];
+    std::memcpy(token, data, TARNEL_TOKEN_LENGTH);
+    token[TARNEL_TOKEN_LENGTH] = '\0';
+    const uint8_t *key = data + TARNEL_TOKEN_LENGTH;
+    uint8_t plain[TARNEL_BLOCK_SIZE + 1];
+    plain[TARNEL_BLOCK_SIZE] = kCanary;
+    tarnel_parse(token, key, plain);
+    require(plain[TARNEL_BLOCK_SIZE] == kCanary);
+    uint8_t expected[TARNEL_BLOCK_SIZE];
+    fuzz_reference::decrypt(expected, token, key);
+    require(std::memcmp(plain, expected, TARNEL_BLOCK_SIZE) == 0);
+  }
+
+  require(tarnel_crc16(data, size) == fuzz_reference::fcs16(data, size));
+  return 0;
+}
