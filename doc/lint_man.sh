@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Lints a man page with groff (all warnings) and mandoc, whichever are
+# installed; any message fails.
+set -u
+page=$1
+status=0
+ran=0
+if command -v groff >/dev/null; then
+  ran=1
+  out=$(groff -ww -z -man "$page" 2>&1)
+  [ -z "$out" ] && echo "groff -ww: clean" || { echo "$out"; status=1; }
+fi
+if command -v mandoc >/dev/null; then
+  ran=1
+  out=$(mandoc -T lint -W warning "$page" 2>&1)
+  [ -z "$out" ] && echo "mandoc -T lint: clean" || { echo "$out"; status=1; }
+fi
+[ "$ran" -eq 1 ] || { echo "neither groff nor mandoc is installed"; exit 1; }
+exit "$status"
