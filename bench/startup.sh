@@ -15,8 +15,8 @@ count() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p'
 }
 
-tool=$(count build/bench/inspector/inspect-token "$key" "$token")
-floor=$(count build/bench/bench/floor)
+tool=$(count build/bench/bin/inspect-token "$key" "$token")
+floor=$(count build/bench/bin/floor)
 echo "inspect-token: $tool instructions"
 echo "floor:         $floor instructions"
 awk -v t="$tool" -v f="$floor" 'BEGIN { printf "ratio:         %.3f\n", t / f }'

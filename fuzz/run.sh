@@ -13,7 +13,7 @@ mkdir -p "$artifacts"
 for target in codec inspector; do
   scratch=$(mktemp -d)
   echo "fuzz_$target: $seconds s"
-  build/fuzz/fuzz/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
+  build/fuzz/bin/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$artifacts/" "$scratch" "fuzz/corpus/$target" 2>"$artifacts/fuzz_$target.log" || {
     tail -n 60 "$artifacts/fuzz_$target.log"
     exit 1
