@@ -10,19 +10,6 @@ namespace {
 
 using tarnel_test::Block;
 
-// Bit-at-a-time FCS-16 straight from RFC 1662's description, to check the
-// library's table-driven one against.
-uint16_t fcs16_bitwise(const uint8_t *data, size_t n) {
-  unsigned reg = 0xFFFF;
-  for (size_t i = 0; i < n; ++i) {
-    reg ^= data[i];
-    for (int bit = 0; bit < 8; ++bit) {
-      reg = (reg & 1U) != 0 ? (reg >> 1) ^ 0x8408U : reg >> 1;
-    }
-  }
-  return static_cast<uint16_t>(reg);
-}
-
 TEST(Crc16, CatalogueCheckValue) {
   // CRC catalogue, CRC-16/IBM-SDLC (alias X-25): check = 0x906E over
   // "123456789", the complement of the register this function returns.
@@ -40,7 +27,7 @@ TEST(Crc16, AgreesWithTheBitwiseDefinition) {
     data[i] = static_cast<uint8_t>(i * 37 + 11);
   }
   for (size_t n = 0; n <= sizeof data; ++n) {
-    EXPECT_EQ(tarnel_crc16(data, n), fcs16_bitwise(data, n)) << n;
+    EXPECT_EQ(tarnel_crc16(data, n), tarnel_test::fcs16_bitwise(data, n)) << n;
   }
 }
 

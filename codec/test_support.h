@@ -1,7 +1,8 @@
 // Test helpers: the token text of a plaintext block (the inverse of
 // tarnel_parse, from Nettle's AES-128 encryption and the library's ModHex
-// encoder), and decoding into a buffer guarded by a canary byte. For tests,
-// benchmarks and fuzz targets only; not installed.
+// encoder), reference computations to check the library against, and
+// decoding into a buffer guarded by a canary byte. For tests and fuzz
+// targets only; not installed.
 #ifndef TARNEL_TEST_SUPPORT_H
 #define TARNEL_TEST_SUPPORT_H
 
@@ -25,6 +26,30 @@ inline Block with_crc(Block block) {
   block[14] = static_cast<uint8_t>(fcs & 0xFF);
   block[15] = static_cast<uint8_t>(fcs >> 8);
   return block;
+}
+
+// Bit-at-a-time FCS-16 straight from RFC 1662's description, to check the
+// library's table-driven one against.
+inline uint16_t fcs16_bitwise(const uint8_t *data, size_t n) {
+  unsigned reg = 0xFFFF;
+  for (size_t i = 0; i < n; ++i) {
+    reg ^= data[i];
+    for (int bit = 0; bit < 8; ++bit) {
+      reg = (reg & 1U) != 0 ? (reg >> 1) ^ 0x8408U : reg >> 1;
+    }
+  }
+  return static_cast<uint16_t>(reg);
+}
+
+// The block that token decrypts to under key, through Nettle directly once
+// the ModHex text is decoded.
+inline void decrypt_reference(uint8_t (&plain)[TARNEL_BLOCK_SIZE], const char *token,
+                              const uint8_t *key) {
+  uint8_t cipher[TARNEL_BLOCK_SIZE];
+  tarnel_modhex_decode(cipher, token, TARNEL_BLOCK_SIZE);
+  aes128_ctx ctx;
+  aes128_set_decrypt_key(&ctx, key);
+  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, plain, cipher);
 }
 
 inline Block encrypt(const Block &key, const Block &plain) {

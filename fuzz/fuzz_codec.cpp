@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "reference.h"
 #include "tarnel.h"
+#include "test_support.h"
 
 namespace {
 
-constexpr uint8_t kCanary = 0xA5;
+using tarnel_test::kCanary;
 
 void require(bool ok) {
   if (!ok) {
@@ -22,22 +22,20 @@ void require(bool ok) {
 
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-using Decoder = void (*)(uint8_t *, const char *, size_t);
-
 // Decodes text (any bytes, NUL-terminated) into n bytes, some beyond what
 // text holds, checks the canary, and checks that case does not matter.
-void check_decoder(Decoder decode, const std::vector<char> &text, size_t n) {
-  std::vector<uint8_t> out(n + 1, kCanary);
-  decode(out.data(), text.data(), n);
-  require(out[n] == kCanary);
+void check_decoder(tarnel_test::Decoder decode, const std::vector<char> &text, size_t n) {
+  bool canary_ok = false;
+  const std::vector<uint8_t> out = tarnel_test::decode_guarded(decode, text.data(), n, &canary_ok);
+  require(canary_ok);
 
   std::vector<char> lower(text);
   for (char &c : lower) {
     c = ascii_lower(c);
   }
-  std::vector<uint8_t> out_lower(n + 1, kCanary);
-  decode(out_lower.data(), lower.data(), n);
-  require(out_lower == out);
+  const std::vector<uint8_t> out_lower =
+      tarnel_test::decode_guarded(decode, lower.data(), n, &canary_ok);
+  require(canary_ok && out_lower == out);
 }
 
 }  // namespace
@@ -71,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tarnel_parse(token, key, plain);
     require(plain[TARNEL_BLOCK_SIZE] == kCanary);
     uint8_t expected[TARNEL_BLOCK_SIZE];
-    fuzz_reference::decrypt(expected, token, key);
+    tarnel_test::decrypt_reference(expected, token, key);
     require(std::memcmp(plain, expected, TARNEL_BLOCK_SIZE) == 0);
   }
 
-  require(tarnel_crc16(data, size) == fuzz_reference::fcs16(data, size));
+  require(tarnel_crc16(data, size) == tarnel_test::fcs16_bitwise(data, size));
   return 0;
 }

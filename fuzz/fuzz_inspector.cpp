@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "command_line.h"
-#include "reference.h"
 #include "tarnel.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ int expected_status(const std::vector<std::string> &args) {
   uint8_t key[TARNEL_KEY_SIZE];
   tarnel_hex_decode(key, args[1].c_str(), TARNEL_KEY_SIZE);
   uint8_t plain[TARNEL_BLOCK_SIZE];
-  fuzz_reference::decrypt(plain, token.c_str() + token.size() - 32, key);
-  return fuzz_reference::fcs16(plain, TARNEL_BLOCK_SIZE) == TARNEL_CRC16_GOOD ? 0 : 1;
+  tarnel_test::decrypt_reference(plain, token.c_str() + token.size() - 32, key);
+  return tarnel_test::fcs16_bitwise(plain, TARNEL_BLOCK_SIZE) == TARNEL_CRC16_GOOD ? 0 : 1;
 }
 
 }  // namespace
