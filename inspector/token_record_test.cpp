@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "report_fixture.h"
 #include "test_support.h"
 
 namespace {
@@ -65,9 +66,7 @@ TEST(TokenRecord, CounterCleanedValueAndCapsLockFlag) {
 }
 
 TEST(TokenRecord, ChecksumRuleIsTheResidueOverAllSixteenBytes) {
-  const Block plain{0x8d, 0x2a, 0x4f, 0x6c, 0x1e, 0x3b, 0x01,
-                    0x80, 0x21, 0x4e, 0x07, 0x03, 0x2c, 0x01};
-  const Block good = tarnel_test::with_crc(plain);
+  const Block &good = inspector_test::kGoodPlain;
   ASSERT_NE(good[14], good[15]);
 
   Block swapped = good;
