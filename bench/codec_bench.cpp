@@ -4,7 +4,9 @@
 #include <nettle/aes.h>
 
 #include <cstdint>
+#include <cstring>
 
+#include "aes.h"
 #include "tarnel.h"
 
 namespace {
@@ -38,6 +40,25 @@ void BM_nettle_set_key_and_decrypt(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_nettle_set_key_and_decrypt);
+
+// The decryption inside tarnel_parse, each backend, wipes included.
+void BM_aes_decrypt_block(benchmark::State &state) {
+  const auto backend = static_cast<tarnel::AesBackend>(state.range(0));
+  if (!tarnel::aes_backend_available(backend)) {
+    state.SkipWithError("backend not available on this CPU");
+    return;
+  }
+  uint8_t block[TARNEL_BLOCK_SIZE];
+  for (auto _ : state) {
+    std::memcpy(block, kCipher, sizeof block);
+    tarnel::aes_decrypt_block(backend, block, kKey);
+    benchmark::DoNotOptimize(block);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_aes_decrypt_block)
+    ->Arg(static_cast<int>(tarnel::AesBackend::kAesNi))
+    ->Arg(static_cast<int>(tarnel::AesBackend::kPortable));
 
 void BM_crc16(benchmark::State &state) {
   for (auto _ : state) {

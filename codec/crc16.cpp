@@ -1,33 +1,19 @@
 // RFC 1662 FCS-16 (the PPP frame check sequence in HDLC-like framing):
 // register initialised to 0xFFFF, bits taken least significant first with the
 // reflected polynomial 0x8408 (x^16 + x^12 + x^5 + 1), no final complement.
-#include <array>
-
 #include "tarnel.h"
 
-namespace {
-
-// The byte-at-a-time table of RFC 1662, section C.2, computed at build time.
-constexpr std::array<uint16_t, 256> make_table() {
-  std::array<uint16_t, 256> table{};
-  for (unsigned byte = 0; byte < 256; ++byte) {
-    unsigned reg = byte;
-    for (int bit = 0; bit < 8; ++bit) {
-      reg = (reg & 1U) != 0 ? (reg >> 1) ^ 0x8408U : reg >> 1;
-    }
-    table[byte] = static_cast<uint16_t>(reg);
-  }
-  return table;
-}
-
-constexpr std::array<uint16_t, 256> kTable = make_table();
-
-}  // namespace
-
 uint16_t tarnel_crc16(const uint8_t *data, size_t n) {
+  // A byte at a time without RFC 1662's table, whose index would be
+  // secret: the blocks checked here are decrypted ones. With x the low
+  // byte of the register XOR the data byte, and x folded once by
+  // x ^= x << 4 (x^12 of the polynomial acting within the byte), the eight
+  // bit steps of the polynomial reduce to three shifted copies of x.
   unsigned reg = 0xFFFF;
   for (size_t i = 0; i < n; ++i) {
-    reg = (reg >> 8) ^ kTable[(reg ^ data[i]) & 0xFF];
+    unsigned x = (reg ^ data[i]) & 0xFFU;
+    x = (x ^ (x << 4)) & 0xFFU;
+    reg = (reg >> 8) ^ (x << 8) ^ (x << 3) ^ (x >> 4);
   }
-  return static_cast<uint16_t>(reg);
+  return static_cast<uint16_t>(reg & 0xFFFFU);
 }

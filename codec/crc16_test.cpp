@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <utility>
+#include <vector>
 
+#include "exhaustive.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -21,13 +22,20 @@ TEST(Crc16, CatalogueCheckValue) {
 
 TEST(Crc16, EmptyInputLeavesTheInitialValue) { EXPECT_EQ(tarnel_crc16(nullptr, 0), 0xFFFF); }
 
-TEST(Crc16, AgreesWithTheBitwiseDefinition) {
-  uint8_t data[64];
-  for (size_t i = 0; i < sizeof data; ++i) {
-    data[i] = static_cast<uint8_t>(i * 37 + 11);
+TEST(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
+  std::vector<uint8_t> background(tarnel_test::kMaxBytes);
+  for (size_t i = 0; i < background.size(); ++i) {
+    background[i] = static_cast<uint8_t>(i * 37 + 11);
   }
-  for (size_t n = 0; n <= sizeof data; ++n) {
-    EXPECT_EQ(tarnel_crc16(data, n), tarnel_test::fcs16_bitwise(data, n)) << n;
+  for (size_t n = 0; n <= tarnel_test::kMaxBytes; ++n) {
+    tarnel_test::for_each_byte_in_each_position(
+        tarnel_test::prefix(background, n), [](const std::vector<uint8_t> &data) {
+          const uint16_t got = tarnel_crc16(data.data(), data.size());
+          const uint16_t want = tarnel_test::fcs16_bitwise(data.data(), data.size());
+          if (got != want) {
+            ADD_FAILURE() << "n=" << data.size() << ": " << got << " != " << want;
+          }
+        });
   }
 }
 

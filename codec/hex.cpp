@@ -1,11 +1,8 @@
-// Hexadecimal decoding (0-9, a-f, either case).
+// Hexadecimal decoding (0-9, a-f, either case), in constant flow: a key's
+// text is decoded here.
 #include "nibbles.h"
 #include "tarnel.h"
 
-namespace {
-constexpr tarnel::NibbleTable kHex = tarnel::make_nibble_table("0123456789abcdef");
-}  // namespace
-
 void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::decode_nibbles(dst, text, n, kHex);
+  tarnel::decode_nibbles<tarnel::hex_values>(dst, text, n);
 }

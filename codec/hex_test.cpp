@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <vector>
 
+#include "exhaustive.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -31,6 +31,8 @@ TEST(HexDecode, Table) {
       {"zz1g", {0x00, 0x10}},
       {"-1 2", {0x01, 0x02}},
       {"\xff\x80", {0x00}},
+      // Bytes that differ from a digit or a letter in bit 5 alone.
+      {"\x10\x19\x41\x47", {0x00, 0xa0}},
       // A NUL ends the text: it and what would follow read as zero.
       {"ab", {0xab, 0x00, 0x00}},
       {"abc", {0xab, 0xc0, 0x00}},
@@ -43,16 +45,8 @@ TEST(HexDecode, Table) {
   }
 }
 
-TEST(HexDecode, UpperAndLowerCaseAgreeOnEveryByte) {
-  for (unsigned value = 0; value < 256; ++value) {
-    char lower[3];
-    char upper[3];
-    std::snprintf(lower, sizeof lower, "%02x", value);
-    std::snprintf(upper, sizeof upper, "%02X", value);
-    const Bytes expected{static_cast<uint8_t>(value)};
-    EXPECT_EQ(hex_decode(lower, 1), expected) << lower;
-    EXPECT_EQ(hex_decode(upper, 1), expected) << upper;
-  }
+TEST(HexDecode, MatchesTheReferenceForEveryByteInEveryPosition) {
+  tarnel_test::expect_decoder_matches_reference(tarnel_hex_decode, tarnel_test::kHexAlphabet);
 }
 
 }  // namespace

@@ -1,18 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cctype>
 #include <string>
 #include <vector>
 
+#include "exhaustive.h"
 #include "tarnel.h"
 #include "test_support.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-constexpr char kAlphabet[] = "cbdefghijklnrtuv";
 
 Bytes modhex_decode(const char *text, size_t n) {
   bool canary_ok = false;
@@ -21,14 +18,11 @@ Bytes modhex_decode(const char *text, size_t n) {
   return out;
 }
 
-// Encodes into a buffer one character longer than 2n + 1 and checks that
-// the last stays as it was.
 std::string modhex_encode(const Bytes &bytes) {
-  std::string out(2 * bytes.size() + 2, '#');
-  tarnel_modhex_encode(out.data(), bytes.data(), bytes.size());
-  EXPECT_EQ(out.back(), '#') << "wrote past the NUL";
-  EXPECT_EQ(out[2 * bytes.size()], '\0') << "no terminating NUL";
-  return out.substr(0, 2 * bytes.size());
+  bool guard_ok = false;
+  std::string out = tarnel_test::encode_guarded(bytes.data(), bytes.size(), &guard_ok);
+  EXPECT_TRUE(guard_ok) << "no NUL after " << 2 * bytes.size() << " letters, or a write past it";
+  return out;
 }
 
 TEST(Modhex, Table) {
@@ -71,29 +65,28 @@ TEST(ModhexDecode, UpperCaseAndForeignCharacters) {
   }
 }
 
-TEST(ModhexDecode, EveryLetterInEitherCase) {
-  for (int value = 0; value < 16; ++value) {
-    const char lower = kAlphabet[value];
-    const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(lower)));
-    const std::string texts[] = {{lower, 'c'}, {upper, 'c'}, {'c', lower}, {'c', upper}};
-    const Bytes high{static_cast<uint8_t>(value << 4)};
-    const Bytes low{static_cast<uint8_t>(value)};
-    EXPECT_EQ(modhex_decode(texts[0].c_str(), 1), high);
-    EXPECT_EQ(modhex_decode(texts[1].c_str(), 1), high);
-    EXPECT_EQ(modhex_decode(texts[2].c_str(), 1), low);
-    EXPECT_EQ(modhex_decode(texts[3].c_str(), 1), low);
-  }
+TEST(ModhexDecode, MatchesTheReferenceForEveryByteInEveryPosition) {
+  tarnel_test::expect_decoder_matches_reference(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
 }
 
-TEST(Modhex, RoundTripOfEveryByteValue) {
-  Bytes all(256);
-  for (size_t i = 0; i < all.size(); ++i) {
-    all[i] = static_cast<uint8_t>(i);
+TEST(ModhexEncode, MatchesTheReferenceForEveryByteInEveryPosition) {
+  std::vector<uint8_t> background(tarnel_test::kMaxBytes);
+  for (size_t i = 0; i < background.size(); ++i) {
+    background[i] = static_cast<uint8_t>(37 * i + 11);
   }
-  const std::string text = modhex_encode(all);
-  ASSERT_EQ(text.size(), 512U);
-  EXPECT_EQ(text.find_first_not_of(kAlphabet), std::string::npos);
-  EXPECT_EQ(modhex_decode(text.c_str(), all.size()), all);
+  for (size_t n = 0; n <= tarnel_test::kMaxBytes; ++n) {
+    tarnel_test::for_each_byte_in_each_position(
+        tarnel_test::prefix(background, n), [](const Bytes &bytes) {
+          bool guard_ok = false;
+          const std::string got =
+              tarnel_test::encode_guarded(bytes.data(), bytes.size(), &guard_ok);
+          const std::string want = tarnel_test::reference_modhex(bytes.data(), bytes.size());
+          if (got != want || !guard_ok) {
+            ADD_FAILURE() << "got " << got << ", want " << want
+                          << (guard_ok ? "" : ": bad NUL or a write past it");
+          }
+        });
+  }
 }
 
 }  // namespace

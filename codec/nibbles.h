@@ -1,49 +1,124 @@
-// Decoding of two-character-a-byte texts over a 16-letter alphabet, shared
-// by the hex and ModHex decoders. Internal to the library.
+// Two-characters-a-byte texts over a 16-letter alphabet: decoding for the
+// hex and ModHex alphabets, and the ModHex letters of nibbles. Internal to
+// the library.
+//
+// A key's text passes through here, so a character's value decides no
+// branch and no load address: eight characters at a time sit in the byte
+// lanes of a 64-bit word, and every lane's value comes from masks and
+// arithmetic on the whole word (SIMD within a register), never from a
+// table. The one branch on a character is the test for the NUL that ends
+// the text, which reveals only the text's length.
 #ifndef TARNEL_NIBBLES_H
 #define TARNEL_NIBBLES_H
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
+#include "ct.h"
+
 namespace tarnel {
 
-// Value of every byte as a nibble of the alphabet, 0 for bytes outside it.
-// Built at compile time, so decoding is one load a character and never
-// consults the locale.
-using NibbleTable = std::array<uint8_t, 256>;
+namespace lanes {
 
-constexpr NibbleTable make_nibble_table(const char (&alphabet)[17]) {
-  NibbleTable table{};
-  for (uint8_t value = 0; value < 16; ++value) {
-    const auto lower = static_cast<unsigned char>(alphabet[value]);
-    table[lower] = value;
-    if (lower >= 'a' && lower <= 'z') {
-      table[lower - 'a' + 'A'] = value;
-    }
+constexpr uint64_t kOnes = 0x0101010101010101U;  // 1 in every byte lane
+constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
+
+constexpr uint64_t splat(unsigned byte) { return kOnes * byte; }
+
+// Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
+// lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
+// inside its lane.
+constexpr uint64_t in_range(uint64_t v, unsigned lo, unsigned hi) {
+  return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
+}
+
+// 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
+constexpr uint64_t widen(uint64_t tops) { return tops | (tops - (tops >> 7)); }
+
+// Each lane of v minus k, for lanes not below k; other lanes are garbage.
+constexpr uint64_t minus(uint64_t v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
+
+}  // namespace lanes
+
+// The values of eight characters, one a lane: 0-9, a-f and A-F as 0 to 15,
+// every other byte as 0.
+constexpr uint64_t hex_values(uint64_t chars) {
+  using namespace lanes;
+  const uint64_t ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
+  const uint64_t plain = chars & ~kTops;
+  // Setting bit 5 folds A-F onto a-f and no other byte onto them. Digits
+  // are matched unfolded: folded, 0x10-0x19 would pass as digits.
+  const uint64_t folded = plain | splat(0x20);
+  const uint64_t digits = widen(in_range(plain, '0', '9')) & minus(plain, '0');
+  const uint64_t letters = widen(in_range(folded, 'a', 'f')) & minus(folded, 'a' - 10);
+  return (digits | letters) & ascii;
+}
+
+// The values of eight characters, one a lane: ModHex c b d e f g h i j k l
+// n r t u v, either case, as 0 to 15, every other byte as 0. Setting bit 5
+// folds B-V onto b-v and no other byte onto them. d to l (2 to 10) and t
+// to v (13 to 15) are runs; b, n and r stand alone; c, 0, adds nothing.
+constexpr uint64_t modhex_values(uint64_t chars) {
+  using namespace lanes;
+  const uint64_t ascii = ~widen(chars & kTops);
+  const uint64_t l = (chars & ~kTops) | splat(0x20);
+  const uint64_t values =
+      (widen(in_range(l, 'b', 'b')) & splat(1)) | (widen(in_range(l, 'd', 'l')) & minus(l, 'b')) |
+      (widen(in_range(l, 'n', 'n')) & splat(11)) | (widen(in_range(l, 'r', 'r')) & splat(12)) |
+      (widen(in_range(l, 't', 'v')) & minus(l, 'g'));
+  return values & ascii;
+}
+
+// The ModHex letter of the nibble v (0 to 15), the inverse of the above.
+constexpr char modhex_letter(unsigned v) {
+  return static_cast<char>((ct::equal_mask(v, 0) & 'c') | (ct::equal_mask(v, 1) & 'b') |
+                           (ct::range_mask(v, 2, 10) & (v + 'b')) | (ct::equal_mask(v, 11) & 'n') |
+                           (ct::equal_mask(v, 12) & 'r') | (ct::range_mask(v, 13, 15) & (v + 'g')));
+}
+
+using LaneValues = uint64_t (*)(uint64_t);
+
+// Characters 0 to count - 1 of text (count at most 8) in lanes 0 to
+// count - 1, the rest 0. A whole word is one load, on any byte order.
+inline uint64_t load_lanes(const char *text, size_t count) {
+  const auto lane = [text](size_t k) {
+    return static_cast<uint64_t>(static_cast<unsigned char>(text[k])) << (8 * k);
+  };
+  if (count == 8) {
+    return lane(0) | lane(1) | lane(2) | lane(3) | lane(4) | lane(5) | lane(6) | lane(7);
   }
-  return table;
+  uint64_t chars = 0;
+  for (size_t k = 0; k < count; ++k) {
+    chars |= lane(k);
+  }
+  return chars;
 }
 
 // Writes n bytes to dst from the first 2n characters of text, high nibble
-// first. A NUL ends the reading: it and all that would follow read as 0.
-inline void decode_nibbles(uint8_t *dst, const char *text, size_t n, const NibbleTable &table) {
-  size_t i = 0;
-  for (; i < n; ++i) {
-    const auto high = static_cast<unsigned char>(text[2 * i]);
-    if (high == '\0') {
-      break;
-    }
-    const auto low = static_cast<unsigned char>(text[2 * i + 1]);
-    dst[i] = static_cast<uint8_t>(table[high] << 4 | table[low]);
-    if (low == '\0') {
-      ++i;
-      break;
-    }
+// first. A NUL ends the reading: it and all that would follow read as 0,
+// and nothing after it is read.
+template <LaneValues values>
+inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
+  // The text's length, up to the 2n characters wanted: the one branch on
+  // its characters, and all that it reveals.
+  size_t length = 0;
+  while (length < 2 * n && text[length] != '\0') {
+    ++length;
   }
-  for (; i < n; ++i) {
-    dst[i] = 0;
+  constexpr size_t kChars = 8;  // characters a word, four output bytes
+  for (size_t at = 0; at < n; at += kChars / 2) {
+    const size_t first = 2 * at;
+    const size_t count = length <= first ? 0 : length - first < kChars ? length - first : kChars;
+    // Lane 2j holds the high nibble of byte j, lane 2j + 1 the low one:
+    // pair them in 16-bit lanes, then close up the four bytes.
+    const uint64_t v = values(load_lanes(text + first, count));
+    uint64_t bytes = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFU;
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFU;
+    bytes = bytes | (bytes >> 16);
+    const size_t out = n - at < kChars / 2 ? n - at : kChars / 2;
+    for (size_t j = 0; j < out; ++j) {
+      dst[at + j] = static_cast<uint8_t>(bytes >> (8 * j));
+    }
   }
 }
 

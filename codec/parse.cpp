@@ -1,20 +1,17 @@
 // Token decryption: ModHex text to one AES-128 block, then the FIPS 197
-// inverse cipher through Nettle.
-#include <nettle/aes.h>
-
-#include <cstring>
-
-#include "modhex.h"
+// inverse cipher, in constant flow under the key (aes.h).
+#include "aes.h"
+#include "nibbles.h"
 #include "tarnel.h"
 
-void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
-  uint8_t cipher[TARNEL_BLOCK_SIZE];
-  tarnel::decode_nibbles(cipher, token, TARNEL_BLOCK_SIZE, tarnel::kModhex);
+// The public sizes are the ones the code works with: a caller that sizes
+// its buffers by them gets exactly what is read and written.
+static_assert(TARNEL_BLOCK_SIZE == tarnel::kBlockSize, "one AES block");
+static_assert(TARNEL_KEY_SIZE == tarnel::kKeySize, "an AES-128 key");
+static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters a byte");
 
-  aes128_ctx ctx;
-  aes128_set_decrypt_key(&ctx, key);
-  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, dst, cipher);
-  // The schedule is the key in another form: leave none of it on the stack.
-  // explicit_bzero is a write the optimiser may not drop as dead.
-  explicit_bzero(&ctx, sizeof ctx);
+void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
+  // The ciphertext is public; it is decrypted in place in dst.
+  tarnel::decode_nibbles<tarnel::modhex_values>(dst, token, tarnel::kBlockSize);
+  tarnel::aes_decrypt_block(tarnel::aes_default_backend(), dst, key);
 }

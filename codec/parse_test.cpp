@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 
 #include "tarnel.h"
 #include "test_support.h"
@@ -17,11 +19,15 @@ constexpr Block kFipsPlain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
 // The ciphertext 69c4e0d86a7b0430d8cdb78070b4c55a, written in ModHex.
 constexpr char kFipsToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
 
-// Parses into a buffer with a canary after the block.
+// Parses with the key in a heap buffer of exactly TARNEL_KEY_SIZE bytes,
+// so that AddressSanitizer sees a read past it, into a buffer with a
+// canary after the block.
 Block parse(const char *token, const Block &key) {
+  const auto key_copy = std::make_unique<uint8_t[]>(TARNEL_KEY_SIZE);
+  std::memcpy(key_copy.get(), key.data(), TARNEL_KEY_SIZE);
   uint8_t out[TARNEL_BLOCK_SIZE + 1];
   std::memset(out, tarnel_test::kCanary, sizeof out);
-  tarnel_parse(token, key.data(), out);
+  tarnel_parse(token, key_copy.get(), out);
   EXPECT_EQ(out[TARNEL_BLOCK_SIZE], tarnel_test::kCanary) << "wrote past the block";
   Block block;
   std::memcpy(block.data(), out, block.size());

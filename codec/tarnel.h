@@ -2,7 +2,12 @@
  *
  * The C ABI of libtarnel.so.0. Every operation works on caller-owned,
  * fixed-size buffers: nothing is allocated, nothing outlives a call, and
- * no result depends on the locale. */
+ * no result depends on the locale.
+ *
+ * Secrets flow in constant time: no branch and no memory address depends
+ * on the value of a character decoded, a byte encoded or checksummed, or a
+ * key byte. The one exception is the end of a text (its NUL), which
+ * reveals the text's length and nothing else. */
 #ifndef TARNEL_H
 #define TARNEL_H
 
@@ -53,7 +58,10 @@ TARNEL_API void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n);
 /* Decodes the first TARNEL_TOKEN_LENGTH ModHex characters of token (as
  * tarnel_modhex_decode does) and decrypts them as one AES-128 block (the
  * FIPS 197 inverse cipher) under the TARNEL_KEY_SIZE bytes of key, writing
- * TARNEL_BLOCK_SIZE bytes to dst. The expanded key is wiped before return. */
+ * TARNEL_BLOCK_SIZE bytes to dst. Before it returns, the key schedule and
+ * everything the cipher left on the stack are overwritten, and on x86-64
+ * so are the vector registers: nothing of the key stays behind but the
+ * caller's own copy. */
 TARNEL_API void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
 
 /* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial

@@ -1,8 +1,8 @@
-// Test helpers: the token text of a plaintext block (the inverse of
-// tarnel_parse, from Nettle's AES-128 encryption and the library's ModHex
-// encoder), reference computations to check the library against, and
-// decoding into a buffer guarded by a canary byte. For tests and fuzz
-// targets only; not installed.
+// Test helpers: reference codecs and checksum written from their
+// definitions, independent of the library (plain loops over the alphabets,
+// the bit-at-a-time FCS-16); AES-128 through Nettle; the token text of a
+// plaintext block; and output buffers guarded by a canary byte. For tests
+// and fuzz targets only; not installed.
 #ifndef TARNEL_TEST_SUPPORT_H
 #define TARNEL_TEST_SUPPORT_H
 
@@ -19,17 +19,56 @@ namespace tarnel_test {
 
 using Block = std::array<uint8_t, TARNEL_BLOCK_SIZE>;
 
-// Writes into bytes 14 and 15 the complemented FCS-16 of bytes 0 to 13, low
-// byte first, as RFC 1662 appends an FCS to a frame.
-inline Block with_crc(Block block) {
-  const uint16_t fcs = ~tarnel_crc16(block.data(), TARNEL_BLOCK_SIZE - 2) & 0xFFFFU;
-  block[14] = static_cast<uint8_t>(fcs & 0xFF);
-  block[15] = static_cast<uint8_t>(fcs >> 8);
-  return block;
+constexpr char kHexAlphabet[] = "0123456789abcdef";
+constexpr char kModhexAlphabet[] = "cbdefghijklnrtuv";
+
+// The value of c in a lower-case alphabet, either case, or 0 when c is not
+// in it.
+inline unsigned reference_nibble(const char *alphabet, char c) {
+  const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  for (unsigned value = 0; value < 16; ++value) {
+    if (c != '\0' && alphabet[value] == lower) {
+      return value;
+    }
+  }
+  return 0;
 }
 
-// Bit-at-a-time FCS-16 straight from RFC 1662's description, to check the
-// library's table-driven one against.
+// n bytes from the first 2n characters of text, high nibble first; the
+// first NUL and all after it read as 0.
+inline std::vector<uint8_t> reference_decode(const char *alphabet, const char *text, size_t n) {
+  std::vector<uint8_t> out(n, 0);
+  bool ended = false;
+  for (size_t i = 0; i < 2 * n; ++i) {
+    ended = ended || text[i] == '\0';
+    if (ended) {
+      break;
+    }
+    out[i / 2] |= static_cast<uint8_t>(reference_nibble(alphabet, text[i]) << (i % 2 == 0 ? 4 : 0));
+  }
+  return out;
+}
+
+inline std::string reference_modhex(const uint8_t *bytes, size_t n) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) {
+    text += kModhexAlphabet[bytes[i] >> 4];
+    text += kModhexAlphabet[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+inline std::string hex(const Block &bytes) {
+  std::string text;
+  for (uint8_t b : bytes) {
+    text += kHexAlphabet[b >> 4];
+    text += kHexAlphabet[b & 0x0F];
+  }
+  return text;
+}
+
+// Bit-at-a-time FCS-16 straight from RFC 1662's description: register
+// 0xFFFF, each bit least significant first, reflected polynomial 0x8408.
 inline uint16_t fcs16_bitwise(const uint8_t *data, size_t n) {
   unsigned reg = 0xFFFF;
   for (size_t i = 0; i < n; ++i) {
@@ -41,15 +80,13 @@ inline uint16_t fcs16_bitwise(const uint8_t *data, size_t n) {
   return static_cast<uint16_t>(reg);
 }
 
-// The block that token decrypts to under key, through Nettle directly once
-// the ModHex text is decoded.
-inline void decrypt_reference(uint8_t (&plain)[TARNEL_BLOCK_SIZE], const char *token,
-                              const uint8_t *key) {
-  uint8_t cipher[TARNEL_BLOCK_SIZE];
-  tarnel_modhex_decode(cipher, token, TARNEL_BLOCK_SIZE);
-  aes128_ctx ctx;
-  aes128_set_decrypt_key(&ctx, key);
-  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, plain, cipher);
+// Writes into bytes 14 and 15 the complemented FCS-16 of bytes 0 to 13, low
+// byte first, as RFC 1662 appends an FCS to a frame.
+inline Block with_crc(Block block) {
+  const unsigned fcs = ~fcs16_bitwise(block.data(), TARNEL_BLOCK_SIZE - 2) & 0xFFFFU;
+  block[14] = static_cast<uint8_t>(fcs & 0xFF);
+  block[15] = static_cast<uint8_t>(fcs >> 8);
+  return block;
 }
 
 inline Block encrypt(const Block &key, const Block &plain) {
@@ -60,21 +97,25 @@ inline Block encrypt(const Block &key, const Block &plain) {
   return cipher;
 }
 
-inline std::string modhex(const uint8_t *bytes, size_t n) {
-  std::string text(2 * n + 1, '\0');
-  tarnel_modhex_encode(text.data(), bytes, n);
-  text.pop_back();
-  return text;
+inline Block decrypt(const uint8_t *key, const uint8_t *cipher) {
+  aes128_ctx ctx;
+  aes128_set_decrypt_key(&ctx, key);
+  Block plain{};
+  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, plain.data(), cipher);
+  return plain;
 }
 
-inline std::string hex(const Block &bytes) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  for (uint8_t b : bytes) {
-    text += kDigits[b >> 4];
-    text += kDigits[b & 0x0F];
-  }
-  return text;
+// The block that token decrypts to under key: the reference ModHex decoder,
+// then Nettle.
+inline Block decrypt_token(const char *token, const uint8_t *key) {
+  const std::vector<uint8_t> cipher = reference_decode(kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
+  return decrypt(key, cipher.data());
+}
+
+// The token text that decrypts to plain under key.
+inline std::string make_token(const Block &key, const Block &plain) {
+  const Block cipher = encrypt(key, plain);
+  return reference_modhex(cipher.data(), cipher.size());
 }
 
 constexpr uint8_t kCanary = 0xA5;
@@ -92,10 +133,15 @@ inline std::vector<uint8_t> decode_guarded(Decoder decoder, const char *text, si
   return out;
 }
 
-// The token text that decrypts to plain under key.
-inline std::string make_token(const Block &key, const Block &plain) {
-  const Block cipher = encrypt(key, plain);
-  return modhex(cipher.data(), cipher.size());
+// Encodes n bytes into a buffer one character longer than 2n + 1, and
+// reports in *guard_ok whether the NUL is in place and the last character
+// left alone.
+inline std::string encode_guarded(const uint8_t *bytes, size_t n, bool *guard_ok) {
+  std::string out(2 * n + 2, '#');
+  tarnel_modhex_encode(out.data(), bytes, n);
+  *guard_ok = out[2 * n] == '\0' && out[2 * n + 1] == '#';
+  out.resize(2 * n);
+  return out;
 }
 
 }  // namespace tarnel_test

@@ -68,9 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     plain[TARNEL_BLOCK_SIZE] = kCanary;
     tarnel_parse(token, key, plain);
     require(plain[TARNEL_BLOCK_SIZE] == kCanary);
-    uint8_t expected[TARNEL_BLOCK_SIZE];
-    tarnel_test::decrypt_reference(expected, token, key);
-    require(std::memcmp(plain, expected, TARNEL_BLOCK_SIZE) == 0);
+    const tarnel_test::Block expected = tarnel_test::decrypt_token(token, key);
+    require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
   }
 
   require(tarnel_crc16(data, size) == tarnel_test::fcs16_bitwise(data, size));

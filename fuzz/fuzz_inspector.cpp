@@ -24,9 +24,9 @@ int expected_status(const std::vector<std::string> &args) {
   const std::string &token = args[2];
   uint8_t key[TARNEL_KEY_SIZE];
   tarnel_hex_decode(key, args[1].c_str(), TARNEL_KEY_SIZE);
-  uint8_t plain[TARNEL_BLOCK_SIZE];
-  tarnel_test::decrypt_reference(plain, token.c_str() + token.size() - 32, key);
-  return tarnel_test::fcs16_bitwise(plain, TARNEL_BLOCK_SIZE) == TARNEL_CRC16_GOOD ? 0 : 1;
+  const tarnel_test::Block plain =
+      tarnel_test::decrypt_token(token.c_str() + token.size() - 32, key);
+  return tarnel_test::fcs16_bitwise(plain.data(), plain.size()) == TARNEL_CRC16_GOOD ? 0 : 1;
 }
 
 }  // namespace

@@ -36,8 +36,10 @@ inline std::string dump(const Block &bytes) {
 
 // The Input and Output sections, which only dump what went in and came out.
 inline std::string input_and_output(const std::string &token, const Block &plain) {
+  const std::vector<uint8_t> decoded =
+      tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token.c_str(), TARNEL_BLOCK_SIZE);
   Block cipher{};
-  tarnel_modhex_decode(cipher.data(), token.c_str(), cipher.size());
+  std::copy(decoded.begin(), decoded.end(), cipher.begin());
   return "Input:\n  token: " + token + "\n" + dump(cipher) + "  aeskey: " + kKeyText + "\n" +
          dump(kKey) + "Output:\n" + dump(plain);
 }

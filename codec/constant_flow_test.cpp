@@ -1,0 +1,143 @@
+// Constant flow of the secrets, under valgrind memcheck: each secret is
+// marked undefined (VALGRIND_MAKE_MEM_UNDEFINED), so that memcheck reports
+// every branch and every load or store address that depends on it. Each
+// case counts the reports that its calls raise, and must raise none; a
+// control case, a lookup indexed by a secret, must raise some.
+//
+// Run as: valgrind --expensive-definedness-checks=yes constant_flow_test
+#include <valgrind/memcheck.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "aes.h"
+#include "tarnel.h"
+#include "test_support.h"
+
+namespace {
+
+using tarnel_test::Block;
+
+const Block kKey = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
+                    0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
+constexpr char kToken[] = "jcrugtigeldcjtvthtuddvuneficbrbd";
+
+bool g_failed = false;
+
+// Reports raised while body runs; wanted is whether any should be.
+template <typename Body>
+void expect_reports(const char *name, bool wanted, Body body) {
+  const unsigned before = VALGRIND_COUNT_ERRORS;
+  const bool result_ok = body();
+  const unsigned reports = VALGRIND_COUNT_ERRORS - before;
+  const bool ok = result_ok && (wanted ? reports > 0 : reports == 0);
+  std::printf("%s %s: %u reports%s%s\n", ok ? "ok  " : "FAIL", name, reports,
+              wanted ? " (a control: some are wanted)" : "", result_ok ? "" : ", wrong result");
+  g_failed = g_failed || !ok;
+}
+
+template <typename T>
+void secret(T *p, size_t n) {
+  VALGRIND_MAKE_MEM_UNDEFINED(p, n);
+}
+
+template <typename T>
+void declassify(T *p, size_t n) {
+  VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
+
+// The key's text, secret in every bit but bit 5, which all of 0-9 and
+// a-f share: the end-of-text test stays decidable, a lookup or a branch on
+// a digit's value does not.
+bool hex_decode_of_a_secret_key_text() {
+  char text[TARNEL_TOKEN_LENGTH + 1];
+  std::memcpy(text, tarnel_test::hex(kKey).c_str(), sizeof text);
+  unsigned char vbits[TARNEL_TOKEN_LENGTH];
+  std::memset(vbits, 0xDF, sizeof vbits);
+  if (VALGRIND_SET_VBITS(text, vbits, sizeof vbits) != 1) {
+    return false;
+  }
+  Block key{};
+  tarnel_hex_decode(key.data(), text, key.size());
+  declassify(key.data(), key.size());
+  return key == kKey;
+}
+
+bool parse_under_a_secret_key() {
+  Block key = kKey;
+  secret(key.data(), key.size());
+  Block plain{};
+  tarnel_parse(kToken, key.data(), plain.data());
+  declassify(plain.data(), plain.size());
+  return plain == tarnel_test::decrypt_token(kToken, kKey.data());
+}
+
+bool backend_under_a_secret_key(tarnel::AesBackend backend) {
+  Block key = kKey;
+  secret(key.data(), key.size());
+  Block block{};
+  tarnel_modhex_decode(block.data(), kToken, block.size());
+  tarnel::aes_decrypt_block(backend, block.data(), key.data());
+  declassify(block.data(), block.size());
+  return block == tarnel_test::decrypt_token(kToken, kKey.data());
+}
+
+bool crc16_of_a_secret_block() {
+  Block block = tarnel_test::decrypt_token(kToken, kKey.data());
+  const uint16_t expected = tarnel_test::fcs16_bitwise(block.data(), block.size());
+  secret(block.data(), block.size());
+  uint16_t residue = tarnel_crc16(block.data(), block.size());
+  declassify(&residue, sizeof residue);
+  return residue == expected;
+}
+
+bool modhex_encode_of_a_secret_block() {
+  Block block = tarnel_test::decrypt_token(kToken, kKey.data());
+  const std::string expected = tarnel_test::reference_modhex(block.data(), block.size());
+  secret(block.data(), block.size());
+  char text[2 * TARNEL_BLOCK_SIZE + 1];
+  tarnel_modhex_encode(text, block.data(), block.size());
+  declassify(text, sizeof text);
+  return expected == text;
+}
+
+// The control: what the table-driven codecs did.
+[[gnu::noinline]] bool table_lookup_of_a_secret() {
+  static const uint8_t kTable[256] = {1, 2, 3};
+  Block block = kKey;
+  secret(block.data(), block.size());
+  unsigned sum = 0;
+  for (const uint8_t byte : block) {
+    sum += kTable[byte];
+  }
+  declassify(&sum, sizeof sum);
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  if (RUNNING_ON_VALGRIND == 0) {
+    std::puts("FAIL: run this under valgrind --tool=memcheck");
+    return 1;
+  }
+  expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
+  expect_reports("tarnel_hex_decode, key text secret", false, hex_decode_of_a_secret_key_text);
+  expect_reports("tarnel_parse, key bytes secret", false, parse_under_a_secret_key);
+  const struct {
+    const char *name;
+    tarnel::AesBackend backend;
+  } backends[] = {{"AES-NI backend, key bytes secret", tarnel::AesBackend::kAesNi},
+                  {"portable backend, key bytes secret", tarnel::AesBackend::kPortable}};
+  for (const auto &b : backends) {
+    if (tarnel::aes_backend_available(b.backend)) {
+      expect_reports(b.name, false, [&] { return backend_under_a_secret_key(b.backend); });
+    } else {
+      std::printf("skip %s: not available on this CPU\n", b.name);
+    }
+  }
+  expect_reports("tarnel_crc16, block secret", false, crc16_of_a_secret_block);
+  expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
+  return g_failed ? 1 : 0;
+}
