@@ -1,8 +1,28 @@
 /* The start-up floor: a program that prints a report of the same shape and
  * size as inspect-token's (the same formats, 24 lines) from constants and
  * does nothing else. Its whole-process instruction count is what loading,
- * relocation and printing cost with no decoding, decryption or checks. */
+ * relocation and printing cost with no decoding, decryption or checks.
+ * Built with FLOOR_CALLS_LIBRARY, it also calls the five operations of a
+ * stand-in libtarnel.so.0 (stub_tarnel.c): the floor of any tool that
+ * runs beside such a library. */
 #include <stdio.h>
+
+#ifdef FLOOR_CALLS_LIBRARY
+#include "tarnel.h"
+
+/* Each of the five operations once, as the tool calls them. */
+static void call_library(void) {
+  unsigned char scratch[TARNEL_BLOCK_SIZE];
+  unsigned char block[TARNEL_BLOCK_SIZE];
+  char uid[2 * 6 + 1];
+  tarnel_modhex_decode(scratch, "jcrugtigeldcjtvthtuddvuneficbrbd", sizeof scratch);
+  tarnel_hex_decode(scratch, "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b", sizeof scratch);
+  tarnel_parse("jcrugtigeldcjtvthtuddvuneficbrbd", scratch, block);
+  tarnel_modhex_encode(uid, block, 6);
+  volatile unsigned sink = tarnel_crc16(block, sizeof block) + (unsigned)uid[0];
+  (void)sink;
+}
+#endif
 
 static const unsigned char kToken[16] = {0x80, 0xce, 0x5d, 0x75, 0x3a, 0x20, 0x8d, 0xfd,
                                          0x6d, 0xe2, 0x2f, 0xeb, 0x34, 0x70, 0x1c, 0x12};
@@ -22,6 +42,9 @@ static void bytes_line(const char *lead, const unsigned char *bytes, int n) {
 static void dump(const unsigned char *bytes) { bytes_line("          ", bytes, 16); }
 
 int main(void) {
+#ifdef FLOOR_CALLS_LIBRARY
+  call_library();
+#endif
   fputs("Input:\n", stdout);
   printf("  token: %s\n", "jcrugtigeldcjtvthtuddvuneficbrbd");
   dump(kToken);

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Whole-process instruction counts of inspect-token and of the start-up
-# floor (bench/floor.c), under callgrind, on a well-formed sample token.
+# Whole-process instruction counts of inspect-token and of its two start-up
+# floors, under callgrind, on a well-formed sample token: the print-only
+# floor (bench/floor.c), and the same program calling a stand-in
+# libtarnel.so.0 (bench/stub_tarnel.c) loaded as the tool loads the real one.
 # Counts, not times: they repeat on a busy machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,6 +19,12 @@ count() {
 
 tool=$(count build/bench/bin/inspect-token "$key" "$token")
 floor=$(count build/bench/bin/floor)
-echo "inspect-token: $tool instructions"
-echo "floor:         $floor instructions"
-awk -v t="$tool" -v f="$floor" 'BEGIN { printf "ratio:         %.3f\n", t / f }'
+library_floor=$(count build/bench/bench/stub/bin/floor_with_library)
+echo "inspect-token:        $tool instructions"
+echo "print-only floor:     $floor instructions"
+echo "library floor:        $library_floor instructions"
+awk -v t="$tool" -v f="$floor" -v l="$library_floor" 'BEGIN {
+  printf "tool / print-only:    %.3f\n", t / f
+  printf "tool / library floor: %.3f\n", t / l
+  printf "library / print-only: %.3f\n", l / f
+}'
