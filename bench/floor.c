@@ -1,5 +1,5 @@
 /* The start-up floor: a program that prints a report of the same shape and
- * size as inspect-token's (the same formats, 24 lines) from constants and
+ * size as inspect-token's (the same formats, 23 lines) from constants and
  * does nothing else. Its whole-process instruction count is what loading,
  * relocation and printing cost with no decoding, decryption or checks.
  * Built with FLOOR_CALLS_LIBRARY, it also calls the five operations of a

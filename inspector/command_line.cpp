@@ -41,3 +41,10 @@ int run_command_line(int argc, const char *const *argv) {
 
   return inspect_token(key_text, token_text);
 }
+
+int finish_output(std::FILE *stream, int status) {
+  if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
+    return 1;
+  }
+  return status;
+}

@@ -2,6 +2,8 @@
 #ifndef INSPECTOR_COMMAND_LINE_H
 #define INSPECTOR_COMMAND_LINE_H
 
+#include <cstdio>
+
 // Reads argv[1] (the key text) and argv[2] (the token text), ignoring any
 // further arguments. Prints the usage block when either is missing, an error
 // when the key is not 32 characters or the token is shorter than 32, and a
@@ -10,5 +12,12 @@
 // status: inspect_token's, or 1 after the usage block or an error. The
 // argument strings are only read.
 int run_command_line(int argc, const char *const *argv);
+
+// Flushes stream and returns status, or 1 when stream lost any of what was
+// written to it: status 0 says a report was printed and passed, and a
+// report that did not reach its reader (a closed pipe, a full disk) was not
+// printed. A write that failed before the final flush counts too, though
+// the flush itself then succeeds.
+int finish_output(std::FILE *stream, int status);
 
 #endif  // INSPECTOR_COMMAND_LINE_H

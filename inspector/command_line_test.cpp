@@ -2,7 +2,10 @@
 // standard error.
 #include "command_line.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -97,6 +100,85 @@ TEST(CommandLine, LostReportIsNoPass) {
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(run_tool({"inspect-token", kKeyText, kGoodToken}, "/dev/null").status, 0);
+}
+
+// A pipe or a file gets the whole report at exit, in one write(2): a pipe
+// in packet mode (O_DIRECT) keeps each write a packet of its own. Read
+// while the tool runs, since a pipe holds only so many packets.
+TEST(CommandLine, ReportReachesAPipeInOneWrite) {
+  const auto plain = run_tool({"inspect-token", kKeyText, kGoodToken});
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_DIRECT), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  std::vector<std::string> args{"inspect-token", kKeyText, kGoodToken};
+  char *argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
+  char *env[] = {nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, INSPECT_TOKEN_PATH, &actions, nullptr, argv, env), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::vector<std::string> packets;
+  char packet[PIPE_BUF];
+  ssize_t got = 0;
+  while ((got = read(fds[0], packet, sizeof packet)) > 0) {
+    packets.emplace_back(packet, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  EXPECT_EQ(packets, std::vector<std::string>{plain.out});
+}
+
+// A cookie stream whose writes fail as planned: the first `failures`
+// writes fail, the rest succeed. It keeps what it took.
+struct PlannedWrites {
+  int failures = 0;
+  std::string taken;
+};
+
+ssize_t planned_write(void *cookie, const char *data, size_t size) {
+  auto *plan = static_cast<PlannedWrites *>(cookie);
+  if (plan->failures > 0) {
+    --plan->failures;
+    return -1;
+  }
+  plan->taken.append(data, size);
+  return static_cast<ssize_t>(size);
+}
+
+TEST(CommandLine, FinishOutputFailsOnAnyLostWrite) {
+  const struct {
+    const char *name;
+    int failures;        // writes that fail, from the first
+    bool flush_between;  // a flush between the two halves of the output
+    int status_in;
+    int status_out;
+  } cases[] = {
+      {"all written, pass", 0, true, 0, 0},
+      {"all written, fail", 0, true, 1, 1},
+      {"final flush fails", 1, false, 0, 1},
+      {"earlier write lost, final flush succeeds", 1, true, 0, 1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    PlannedWrites plan{c.failures, {}};
+    FILE *stream = fopencookie(&plan, "w", {nullptr, planned_write, nullptr, nullptr});
+    ASSERT_NE(stream, nullptr);
+    std::fputs("first half\n", stream);
+    if (c.flush_between) {
+      std::fflush(stream);
+    }
+    std::fputs("second half\n", stream);
+    EXPECT_EQ(finish_output(stream, c.status_in), c.status_out);
+    if (c.failures == 0) {
+      EXPECT_EQ(plan.taken, "first half\nsecond half\n");
+    }
+    std::fclose(stream);
+  }
 }
 
 // The kernel gives argv[0] = "" to a program started with no arguments at

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "report_fixture.h"
 #include "run_tool.h"
@@ -14,65 +15,91 @@ using inspector_test::input_and_output;
 using inspector_test::kKeyText;
 using inspector_test::run_tool;
 
-TEST(Report, WellFormedBlock) {
-  const Block &plain = inspector_test::kGoodPlain;
-  const std::string &token = inspector_test::kGoodToken;
-  char stored_crc[32];
-  const unsigned crc = plain[14] | plain[15] << 8;
-  std::snprintf(stored_crc, sizeof stored_crc, "  crc: %u (0x%04x)\n", crc, crc);
-
-  const auto result = run_tool({"inspect-token", kKeyText, token});
-  EXPECT_EQ(result.out, input_and_output(token, plain) +
-                            "\n"
-                            "Struct:\n"
-                            "  uid: 8d 2a 4f 6c 1e 3b \n"
-                            "  counter: 32769 (0x8001)\n"
-                            "  timestamp (low): 20001 (0x4e21)\n"
-                            "  timestamp (high): 7 (0x07)\n"
-                            "  session use: 3 (0x03)\n"
-                            "  random: 300 (0x12c)\n" +
-                            stored_crc +
-                            "\n"
-                            "Derived:\n"
-                            "  cleaned counter: 1 (0x0001)\n"
-                            "  modhex uid: jtdlfvhrbuen\n"
-                            "  triggered by caps lock: yes\n"
-                            "  crc: F0B8\n"
-                            "  crc check: ok\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 0);
-}
-
-TEST(Report, IllFormedBlock) {
+// Struct and Derived as literal lines, for blocks whose fields tell the
+// formats apart: zero-fill to four and to two digits, decimal against
+// hexadecimal, a computed residue with leading zeros.
+TEST(Report, FieldsInTheirFormats) {
+  // uid 01020a10a0ff, counter 0x0123, timestamp 0x1c:0x00ab, session use
+  // 10, random 7, stored crc 0x0402, whose residue is 0x019e.
+  const Block small{0x01, 0x02, 0x0a, 0x10, 0xa0, 0xff, 0x23, 0x01,
+                    0xab, 0x00, 0x1c, 0x0a, 0x07, 0x00, 0x02, 0x04};
+  ASSERT_EQ(tarnel_test::fcs16_bitwise(small.data(), small.size()), 0x019E);
   // uid 000000ffffff, counter 0x7fff, timestamp 0:0, session use 255,
-  // random 5, stored crc 0xa55a: not the block's checksum.
-  const Block plain{0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x7f,
-                    0x00, 0x00, 0x00, 0xff, 0x05, 0x00, 0x5a, 0xa5};
-  const uint16_t residue = tarnel_crc16(plain.data(), plain.size());
-  ASSERT_NE(residue, TARNEL_CRC16_GOOD);
-  char computed[32];
-  std::snprintf(computed, sizeof computed, "  crc: %04X\n", residue);
-  const std::string token = tarnel_test::make_token(inspector_test::kKey, plain);
+  // random 5, stored crc 0xa55a: residue 0xafa2.
+  const Block ill{0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0xff, 0x7f,
+                  0x00, 0x00, 0x00, 0xff, 0x05, 0x00, 0x5a, 0xa5};
+  ASSERT_EQ(tarnel_test::fcs16_bitwise(ill.data(), ill.size()), 0xAFA2);
+  ASSERT_EQ(inspector_test::kGoodPlain[14] | inspector_test::kGoodPlain[15] << 8, 0x3b97);
 
-  const auto result = run_tool({"inspect-token", kKeyText, token});
-  EXPECT_EQ(result.out, input_and_output(token, plain) +
-                            "\n"
-                            "Struct:\n"
-                            "  uid: 00 00 00 ff ff ff \n"
-                            "  counter: 32767 (0x7fff)\n"
-                            "  timestamp (low): 0 (0x0000)\n"
-                            "  timestamp (high): 0 (0x00)\n"
-                            "  session use: 255 (0xff)\n"
-                            "  random: 5 (0x05)\n"
-                            "  crc: 42330 (0xa55a)\n"
-                            "\n"
-                            "Derived:\n"
-                            "  cleaned counter: 32767 (0x7fff)\n"
-                            "  modhex uid: ccccccvvvvvv\n"
-                            "  triggered by caps lock: no\n" +
-                            computed + "  crc check: fail\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 1);
+  const struct {
+    const char *name;
+    const Block &plain;
+    const char *struct_and_derived;
+    int status;
+  } cases[] = {
+      {"well-formed", inspector_test::kGoodPlain,
+       "\n"
+       "Struct:\n"
+       "  uid: 8d 2a 4f 6c 1e 3b \n"
+       "  counter: 32769 (0x8001)\n"
+       "  timestamp (low): 20001 (0x4e21)\n"
+       "  timestamp (high): 7 (0x07)\n"
+       "  session use: 3 (0x03)\n"
+       "  random: 300 (0x12c)\n"
+       "  crc: 15255 (0x3b97)\n"
+       "\n"
+       "Derived:\n"
+       "  cleaned counter: 1 (0x0001)\n"
+       "  modhex uid: jtdlfvhrbuen\n"
+       "  triggered by caps lock: yes\n"
+       "  crc: F0B8\n"
+       "  crc check: ok\n",
+       0},
+      {"ill-formed", ill,
+       "\n"
+       "Struct:\n"
+       "  uid: 00 00 00 ff ff ff \n"
+       "  counter: 32767 (0x7fff)\n"
+       "  timestamp (low): 0 (0x0000)\n"
+       "  timestamp (high): 0 (0x00)\n"
+       "  session use: 255 (0xff)\n"
+       "  random: 5 (0x05)\n"
+       "  crc: 42330 (0xa55a)\n"
+       "\n"
+       "Derived:\n"
+       "  cleaned counter: 32767 (0x7fff)\n"
+       "  modhex uid: ccccccvvvvvv\n"
+       "  triggered by caps lock: no\n"
+       "  crc: AFA2\n"
+       "  crc check: fail\n",
+       1},
+      {"small values", small,
+       "\n"
+       "Struct:\n"
+       "  uid: 01 02 0a 10 a0 ff \n"
+       "  counter: 291 (0x0123)\n"
+       "  timestamp (low): 171 (0x00ab)\n"
+       "  timestamp (high): 28 (0x1c)\n"
+       "  session use: 10 (0x0a)\n"
+       "  random: 7 (0x07)\n"
+       "  crc: 1026 (0x0402)\n"
+       "\n"
+       "Derived:\n"
+       "  cleaned counter: 291 (0x0123)\n"
+       "  modhex uid: cbcdclbclcvv\n"
+       "  triggered by caps lock: no\n"
+       "  crc: 019E\n"
+       "  crc check: fail\n",
+       1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string token = tarnel_test::make_token(inspector_test::kKey, c.plain);
+    const auto result = run_tool({"inspect-token", kKeyText, token});
+    EXPECT_EQ(result.out, input_and_output(token, c.plain) + c.struct_and_derived);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, c.status);
+  }
 }
 
 TEST(Report, UpperCaseKeyAndTokenDecodeAsLowerCase) {
@@ -97,22 +124,32 @@ TEST(Report, UpperCaseKeyAndTokenDecodeAsLowerCase) {
             without_echo(lower.out, kKeyText, inspector_test::kGoodToken));
 }
 
+// Outside its alphabet a character reads as the nibble 0: the zzz... key
+// is the zero key, and of the token only b to f are ModHex letters. The
+// report is that of the same bytes written in the alphabets, but for the
+// echoed texts, and in full.
 TEST(Report, CharactersOutsideTheAlphabetsStillGiveTheFullReport) {
   const std::string key(32, 'z');
   const std::string token = "0123456789abcdef0123456789abcdef";
-  const auto result = run_tool({"inspect-token", key, token});
-  // The key reads as sixteen zero bytes; of the token, only b to f are
-  // ModHex letters, the rest read as the nibble 0.
-  Block cipher{};
-  tarnel_modhex_decode(cipher.data(), token.c_str(), cipher.size());
-  Block plain{};
-  tarnel_parse(token.c_str(), Block{}.data(), plain.data());
-  const std::string head = inspector_test::dump(cipher) + "  aeskey: " + key + "\n" +
-                           inspector_test::dump(Block{}) + "Output:\n" +
-                           inspector_test::dump(plain);
-  EXPECT_NE(result.out.find(head), std::string::npos) << result.out;
-  EXPECT_NE(result.out.find("\nDerived:\n"), std::string::npos);
-  EXPECT_EQ(result.status, tarnel_crc16(plain.data(), plain.size()) == TARNEL_CRC16_GOOD ? 0 : 1);
+  const std::string zero_key(32, '0');
+  const std::vector<uint8_t> cipher =
+      tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token.c_str(), 16);
+  ASSERT_EQ(cipher, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0x01, 0x02, 0x34, 0, 0, 0, 0, 0, 0x01,
+                                          0x02, 0x34}));
+  const std::string same_token = tarnel_test::reference_modhex(cipher.data(), cipher.size());
+  const Block plain = tarnel_test::decrypt(Block{}.data(), cipher.data());
+  const int status =
+      tarnel_test::fcs16_bitwise(plain.data(), plain.size()) == TARNEL_CRC16_GOOD ? 0 : 1;
+
+  const auto outside = run_tool({"inspect-token", key, token});
+  const auto inside = run_tool({"inspect-token", zero_key, same_token});
+  const std::string head = input_and_output(token, key, plain);
+  ASSERT_EQ(outside.out.substr(0, head.size()), head);
+  EXPECT_EQ(outside.out.substr(head.size()),
+            inside.out.substr(input_and_output(same_token, zero_key, plain).size()));
+  EXPECT_NE(outside.out.find("\nDerived:\n"), std::string::npos);
+  EXPECT_EQ(outside.status, status);
+  EXPECT_EQ(inside.status, status);
 }
 
 TEST(Report, PrintfDirectivesInArgumentsArePrintedLiterally) {
