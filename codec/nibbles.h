@@ -1,13 +1,15 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Two-characters-a-byte texts over a 16-letter alphabet: decoding for the
 // hex and ModHex alphabets, and the ModHex letters of nibbles. Internal to
 // the library.
 //
 // A key's text passes through here, so a character's value decides no
-// branch and no load address: eight characters at a time sit in the byte
-// lanes of a 64-bit word, and every lane's value comes from masks and
-// arithmetic on the whole word (SIMD within a register), never from a
-// table. The one branch on a character is the test for the NUL that ends
-// the text, which reveals only the text's length.
+// branch and no load address: sixteen characters at a time sit in the
+// byte lanes of two 64-bit words, and every lane's value comes from masks
+// and arithmetic on the whole words (SIMD within a register), never from
+// a table. The one branch on a character is the test for the NUL that
+// ends the text, which reveals only the text's length.
 #ifndef TARNEL_NIBBLES_H
 #define TARNEL_NIBBLES_H
 
@@ -23,46 +25,51 @@ namespace lanes {
 constexpr uint64_t kOnes = 0x0101010101010101U;  // 1 in every byte lane
 constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
 
-constexpr uint64_t splat(unsigned byte) { return kOnes * byte; }
+// Two words side by side: sixteen lanes that vector units work on at once
+// (SSE2 on x86-64); elsewhere the compiler splits them into two words. The
+// operations on them are plain arithmetic, so either way no branch.
+using Pair = uint64_t __attribute__((vector_size(16)));
+
+inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
 
 // Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
 // lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
 // inside its lane.
-constexpr uint64_t in_range(uint64_t v, unsigned lo, unsigned hi) {
+inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
   return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
 }
 
 // 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
-constexpr uint64_t widen(uint64_t tops) { return tops | (tops - (tops >> 7)); }
+inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
 
 // Each lane of v minus k, for lanes not below k; other lanes are garbage.
-constexpr uint64_t minus(uint64_t v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
+inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
 
 }  // namespace lanes
 
-// The values of eight characters, one a lane: 0-9, a-f and A-F as 0 to 15,
-// every other byte as 0.
-constexpr uint64_t hex_values(uint64_t chars) {
+// The values of sixteen characters, one a lane: 0-9, a-f and A-F as 0 to
+// 15, every other byte as 0.
+inline lanes::Pair hex_values(lanes::Pair chars) {
   using namespace lanes;
-  const uint64_t ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
-  const uint64_t plain = chars & ~kTops;
+  const Pair ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
+  const Pair plain = chars & ~kTops;
   // Setting bit 5 folds A-F onto a-f and no other byte onto them. Digits
   // are matched unfolded: folded, 0x10-0x19 would pass as digits.
-  const uint64_t folded = plain | splat(0x20);
-  const uint64_t digits = widen(in_range(plain, '0', '9')) & minus(plain, '0');
-  const uint64_t letters = widen(in_range(folded, 'a', 'f')) & minus(folded, 'a' - 10);
+  const Pair folded = plain | splat(0x20);
+  const Pair digits = widen(in_range(plain, '0', '9')) & minus(plain, '0');
+  const Pair letters = widen(in_range(folded, 'a', 'f')) & minus(folded, 'a' - 10);
   return (digits | letters) & ascii;
 }
 
-// The values of eight characters, one a lane: ModHex c b d e f g h i j k l
-// n r t u v, either case, as 0 to 15, every other byte as 0. Setting bit 5
-// folds B-V onto b-v and no other byte onto them. d to l (2 to 10) and t
+// The values of sixteen characters, one a lane: ModHex c b d e f g h i j k
+// l n r t u v, either case, as 0 to 15, every other byte as 0. Setting bit
+// 5 folds B-V onto b-v and no other byte onto them. d to l (2 to 10) and t
 // to v (13 to 15) are runs; b, n and r stand alone; c, 0, adds nothing.
-constexpr uint64_t modhex_values(uint64_t chars) {
+inline lanes::Pair modhex_values(lanes::Pair chars) {
   using namespace lanes;
-  const uint64_t ascii = ~widen(chars & kTops);
-  const uint64_t l = (chars & ~kTops) | splat(0x20);
-  const uint64_t values =
+  const Pair ascii = ~widen(chars & kTops);
+  const Pair l = (chars & ~kTops) | splat(0x20);
+  const Pair values =
       (widen(in_range(l, 'b', 'b')) & splat(1)) | (widen(in_range(l, 'd', 'l')) & minus(l, 'b')) |
       (widen(in_range(l, 'n', 'n')) & splat(11)) | (widen(in_range(l, 'r', 'r')) & splat(12)) |
       (widen(in_range(l, 't', 'v')) & minus(l, 'g'));
@@ -76,7 +83,7 @@ constexpr char modhex_letter(unsigned v) {
                            (ct::equal_mask(v, 12) & 'r') | (ct::range_mask(v, 13, 15) & (v + 'g')));
 }
 
-using LaneValues = uint64_t (*)(uint64_t);
+using LaneValues = lanes::Pair (*)(lanes::Pair);
 
 // Characters 0 to count - 1 of text (count at most 8) in lanes 0 to
 // count - 1, the rest 0. A whole word is one load, on any byte order.
@@ -101,23 +108,37 @@ template <LaneValues values>
 inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
   // The text's length, up to the 2n characters wanted: the one branch on
   // its characters, and all that it reveals.
+  // Eight at a time first: && stops at a NUL, so nothing past it is read.
+  constexpr size_t kChars = 8;  // characters a word, four output bytes
   size_t length = 0;
+  const char *t = text;
+  while (length + kChars <= 2 * n && t[length] != '\0' && t[length + 1] != '\0' &&
+         t[length + 2] != '\0' && t[length + 3] != '\0' && t[length + 4] != '\0' &&
+         t[length + 5] != '\0' && t[length + 6] != '\0' && t[length + 7] != '\0') {
+    length += kChars;
+  }
   while (length < 2 * n && text[length] != '\0') {
     ++length;
   }
-  constexpr size_t kChars = 8;  // characters a word, four output bytes
-  for (size_t at = 0; at < n; at += kChars / 2) {
+  const auto available = [length](size_t first) {
+    return length <= first ? 0 : length - first < kChars ? length - first : kChars;
+  };
+  for (size_t at = 0; at < n; at += kChars) {
     const size_t first = 2 * at;
-    const size_t count = length <= first ? 0 : length - first < kChars ? length - first : kChars;
-    // Lane 2j holds the high nibble of byte j, lane 2j + 1 the low one:
-    // pair them in 16-bit lanes, then close up the four bytes.
-    const uint64_t v = values(load_lanes(text + first, count));
-    uint64_t bytes = ((v << 4) | (v >> 8)) & 0x00FF00FF00FF00FFU;
-    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFU;
-    bytes = bytes | (bytes >> 16);
-    const size_t out = n - at < kChars / 2 ? n - at : kChars / 2;
-    for (size_t j = 0; j < out; ++j) {
-      dst[at + j] = static_cast<uint8_t>(bytes >> (8 * j));
+    const lanes::Pair v =
+        values(lanes::Pair{load_lanes(text + first, available(first)),
+                           load_lanes(text + first + kChars, available(first + kChars))});
+    for (size_t half = 0; half < 2; ++half) {
+      // Lane 2j holds the high nibble of byte j, lane 2j + 1 the low one:
+      // pair them in 16-bit lanes, then close up the four bytes.
+      uint64_t bytes = ((v[half] << 4) | (v[half] >> 8)) & 0x00FF00FF00FF00FFU;
+      bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFU;
+      bytes = bytes | (bytes >> 16);
+      const size_t start = at + half * kChars / 2;
+      const size_t out = start >= n ? 0 : n - start < kChars / 2 ? n - start : kChars / 2;
+      for (size_t j = 0; j < out; ++j) {
+        dst[start + j] = static_cast<uint8_t>(bytes >> (8 * j));
+      }
     }
   }
 }
