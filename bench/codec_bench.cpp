@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Per-token cost of the codec operations, beside the primitive tarnel_parse
 // wraps: Nettle's AES-128 key schedule and one block decryption.
 #include <benchmark/benchmark.h>

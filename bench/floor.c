@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The inspect-token developers
+ * SPDX-License-Identifier: MIT */
 /* The start-up floor: a program that prints a report of the same shape and
  * size as inspect-token's (the same formats, 23 lines) from constants and
  * does nothing else. Its whole-process instruction count is what loading,

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Whole-process instruction counts of inspect-token and of its two start-up
 # floors, under callgrind, on a well-formed sample token: the print-only
 # floor (bench/floor.c), and the same program calling a stand-in

@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The inspect-token developers
+ * SPDX-License-Identifier: MIT */
 /* A stand-in libtarnel.so.0 for the start-up floor: the five operations of
  * tarnel.h doing trivial work, so that the floor pays what any tool of
  * this design pays to load, bind and call its codec library. */

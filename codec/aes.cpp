@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // AES-128 decryption of one block as BearSSL's CBC decryption of that
 // block under a zero IV: P = D(C) XOR 0. Both BearSSL backends used here
 // are constant-time: aes_x86ni runs the AES instructions (the key

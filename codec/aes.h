@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // One-block AES-128 decryption (the FIPS 197 inverse cipher) through
 // BearSSL's constant-time implementations, leaving nothing of the key
 // behind. Internal to the library; tests reach it to run each backend.

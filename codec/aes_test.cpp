@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Both AES backends, each run directly: FIPS 197 and agreement with Nettle.
 #include "aes.h"
 

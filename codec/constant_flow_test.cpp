@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Constant flow of the secrets, under valgrind memcheck: each secret is
 // marked undefined (VALGRIND_MAKE_MEM_UNDEFINED), so that memcheck reports
 // every branch and every load or store address that depends on it. Each

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // RFC 1662 FCS-16 (the PPP frame check sequence in HDLC-like framing):
 // register initialised to 0xFFFF, bits taken least significant first with the
 // reflected polynomial 0x8408 (x^16 + x^12 + x^5 + 1), no final complement.

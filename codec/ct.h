@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Constant-time selection on byte values. Each mask is all ones or all
 // zeros and comes from arithmetic alone, so that no branch and no load
 // address depends on the values compared (the way BearSSL and libsodium

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Exhaustive checks shared by the codec tests: every byte value in every
 // position of inputs of every length from 0 to kMaxBytes (past one block),
 // each compared with a reference from test_support.h.

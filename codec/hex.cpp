@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Hexadecimal decoding (0-9, a-f, either case), in constant flow: a key's
 // text is decoded here.
 #include "nibbles.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // ModHex encoding and decoding, in constant flow: the encoder is given
 // bytes of a decrypted block.
 #include "nibbles.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Token decryption: ModHex text to one AES-128 block, then the FIPS 197
 // inverse cipher, in constant flow under the key (aes.h).
 #include "aes.h"

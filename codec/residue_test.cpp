@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Nothing of the key after a decryption: neither the key nor any of its
 // round keys (the FIPS 197 key expansion, computed with Nettle, in its
 // encryption and its decryption form) is found, whole or as either 8-byte

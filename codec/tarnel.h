@@ -1,3 +1,5 @@
+/* SPDX-FileCopyrightText: 2026 The inspect-token developers
+ * SPDX-License-Identifier: MIT */
 /* tarnel: hex and ModHex codecs, token decryption and the FCS-16 checksum.
  *
  * The C ABI of libtarnel.so.0. Every operation works on caller-owned,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Test helpers: reference codecs and checksum written from their
 // definitions, independent of the library (plain loops over the alphabets,
 // the bit-at-a-time FCS-16); AES-128 through Nettle; the token text of a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Wiping what a cipher leaves behind once it returns: its stack frames,
 // and the registers that the calling convention lets it leave dirty.
 // Internal to the library.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Lints a man page with groff (all warnings) and mandoc, whichever are
 # installed; any message fails.
 set -u

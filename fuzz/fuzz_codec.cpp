@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Fuzzes the five codec operations on arbitrary bytes, with checks that can
 // fail: nothing written past the output, case does not matter, ModHex
 // encoding round-trips, tarnel_parse agrees with Nettle, tarnel_crc16 with

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Fuzzes the tool's entry with argument vectors cut from the input at its
 // NUL bytes: 0 to 8 arguments of any length and any other bytes. Checks the
 // status: 1 for every rejected vector, else 0 exactly when the decrypted

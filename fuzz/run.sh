@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Runs each fuzz target of the fuzz build for SECONDS seconds (default 60),
 # starting from the seed corpus in fuzz/corpus/. New inputs go to a scratch
 # folder, so the repository's corpus changes only by hand. A crash, leak or

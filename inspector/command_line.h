@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // The tool's entry: argument checks, then the report.
 #ifndef INSPECTOR_COMMAND_LINE_H
 #define INSPECTOR_COMMAND_LINE_H

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Argument checks of the built tool: exact output, exit status, silence on
 // standard error.
 #include "command_line.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // inspect_token: the inspection report of one token.
 #ifndef INSPECTOR_INSPECT_TOKEN_H
 #define INSPECTOR_INSPECT_TOKEN_H

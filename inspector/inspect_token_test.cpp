@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // The whole report, byte for byte, from the built tool.
 #include <gtest/gtest.h>
 

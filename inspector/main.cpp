@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // inspect-token: prints the inspection report of one encrypted token.
 #include <unistd.h>
 

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Runs inspect-token under valgrind memcheck over the cases that reach every
 # path (a well-formed token, an ill-formed one, an overlong one, the usage
 # block, printf directives in the arguments) and fails on any memcheck error

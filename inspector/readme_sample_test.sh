@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Usage: readme_sample_test.sh TOOL README
 # Reads the sample report out of README's "The report" section (its
 # indented block), runs TOOL on the key and token that the block echoes,

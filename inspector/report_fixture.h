@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Test fixtures for the inspector: a key, plaintext blocks with chosen
 // fields, their tokens, and the report lines that the tests expect, all
 // computed without the codec library (reference codecs and Nettle, from

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // Test helper: runs the built inspect-token with an argument vector and
 // collects its standard output, standard error and exit status.
 #ifndef INSPECTOR_RUN_TOOL_H

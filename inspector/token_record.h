@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 // token_record: the fields of one decrypted 16-byte token block.
 #ifndef INSPECTOR_TOKEN_RECORD_H
 #define INSPECTOR_TOKEN_RECORD_H

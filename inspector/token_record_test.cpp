@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
 #include "token_record.h"
 
 #include <gtest/gtest.h>
