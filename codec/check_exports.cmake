@@ -1,5 +1,8 @@
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Checks that LIB has the SONAME libtarnel.so.0 and that its dynamic symbol
-# table defines exactly the five codec operations.
+# table defines exactly the five codec operations, each under the version
+# node TARNEL_0.
 find_program(NM nm REQUIRED)
 find_program(READELF readelf REQUIRED)
 
@@ -8,18 +11,22 @@ if(NOT rc EQUAL 0 OR NOT dynamic MATCHES "\\(SONAME\\)[^\n]*\\[libtarnel\\.so\\.
   message(FATAL_ERROR "SONAME is not libtarnel.so.0:\n${dynamic}")
 endif()
 
-execute_process(COMMAND ${NM} -D --defined-only ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+execute_process(COMMAND ${READELF} --dyn-syms --wide ${LIB} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "nm failed on ${LIB}")
+  message(FATAL_ERROR "readelf failed on ${LIB}")
 endif()
+# Defined symbols have a section index, not UND; the version node itself
+# is an absolute (ABS) symbol.
 string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
 set(names)
 foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^.* " "" name "${line}")
-  list(APPEND names ${name})
+  if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ [A-Z]+ +[A-Z]+ +[A-Z]+ +([0-9]+) ([^ ]+)$")
+    list(APPEND names ${CMAKE_MATCH_2})
+  endif()
 endforeach()
 list(SORT names)
-set(expected tarnel_crc16 tarnel_hex_decode tarnel_modhex_decode tarnel_modhex_encode tarnel_parse)
+set(expected tarnel_crc16@@TARNEL_0 tarnel_hex_decode@@TARNEL_0 tarnel_modhex_decode@@TARNEL_0
+  tarnel_modhex_encode@@TARNEL_0 tarnel_parse@@TARNEL_0)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports are [${names}], expected [${expected}]")
 endif()

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
 # Usage: install_test.sh BUILD_DIR LIBDIR
 # Installs the build in BUILD_DIR into a scratch prefix, moves that tree to
 # another folder, and checks the installed files and that the moved tool runs:
@@ -14,6 +16,7 @@ mv "$scratch/first" "$scratch/moved"
 root=$scratch/moved
 
 for file in bin/inspect-token "$libdir/libtarnel.so.0" "$libdir/libtarnel.so" include/tarnel.h \
+  "$libdir/pkgconfig/tarnel.pc" "$libdir/cmake/tarnel/tarnelConfig.cmake" \
   share/man/man1/inspect-token.1; do
   [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }
 done
