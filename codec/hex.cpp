@@ -6,5 +6,5 @@
 #include "tarnel.h"
 
 void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::decode_nibbles<tarnel::hex_values>(dst, text, n);
+  tarnel::decode_nibbles<tarnel::Hex>(dst, text, n);
 }

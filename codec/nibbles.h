@@ -47,9 +47,16 @@ inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops
 
 }  // namespace lanes
 
-// The values of sixteen characters, one a lane: 0-9, a-f and A-F as 0 to
-// 15, every other byte as 0.
-inline lanes::Pair hex_values(lanes::Pair chars) {
+// The alphabets, each a type whose values() gives the values of sixteen
+// characters, one a lane (a type, not a function pointer, so that every
+// call is direct).
+
+// 0-9, a-f and A-F as 0 to 15, every other byte as 0.
+struct Hex {
+  static lanes::Pair values(lanes::Pair chars);
+};
+
+inline lanes::Pair Hex::values(lanes::Pair chars) {
   using namespace lanes;
   const Pair ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
   const Pair plain = chars & ~kTops;
@@ -61,11 +68,15 @@ inline lanes::Pair hex_values(lanes::Pair chars) {
   return (digits | letters) & ascii;
 }
 
-// The values of sixteen characters, one a lane: ModHex c b d e f g h i j k
-// l n r t u v, either case, as 0 to 15, every other byte as 0. Setting bit
-// 5 folds B-V onto b-v and no other byte onto them. d to l (2 to 10) and t
-// to v (13 to 15) are runs; b, n and r stand alone; c, 0, adds nothing.
-inline lanes::Pair modhex_values(lanes::Pair chars) {
+// ModHex c b d e f g h i j k l n r t u v, either case, as 0 to 15, every
+// other byte as 0. Setting bit 5 folds B-V onto b-v and no other byte onto
+// them. d to l (2 to 10) and t to v (13 to 15) are runs; b, n and r stand
+// alone; c, 0, adds nothing.
+struct Modhex {
+  static lanes::Pair values(lanes::Pair chars);
+};
+
+inline lanes::Pair Modhex::values(lanes::Pair chars) {
   using namespace lanes;
   const Pair ascii = ~widen(chars & kTops);
   const Pair l = (chars & ~kTops) | splat(0x20);
@@ -82,8 +93,6 @@ constexpr char modhex_letter(unsigned v) {
                            (ct::range_mask(v, 2, 10) & (v + 'b')) | (ct::equal_mask(v, 11) & 'n') |
                            (ct::equal_mask(v, 12) & 'r') | (ct::range_mask(v, 13, 15) & (v + 'g')));
 }
-
-using LaneValues = lanes::Pair (*)(lanes::Pair);
 
 // Characters 0 to count - 1 of text (count at most 8) in lanes 0 to
 // count - 1, the rest 0. A whole word is one load, on any byte order.
@@ -104,7 +113,7 @@ inline uint64_t load_lanes(const char *text, size_t count) {
 // Writes n bytes to dst from the first 2n characters of text, high nibble
 // first. A NUL ends the reading: it and all that would follow read as 0,
 // and nothing after it is read.
-template <LaneValues values>
+template <typename Alphabet>
 inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
   // The text's length, up to the 2n characters wanted: the one branch on
   // its characters, and all that it reveals.
@@ -126,8 +135,8 @@ inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
   for (size_t at = 0; at < n; at += kChars) {
     const size_t first = 2 * at;
     const lanes::Pair v =
-        values(lanes::Pair{load_lanes(text + first, available(first)),
-                           load_lanes(text + first + kChars, available(first + kChars))});
+        Alphabet::values(lanes::Pair{load_lanes(text + first, available(first)),
+                                     load_lanes(text + first + kChars, available(first + kChars))});
     for (size_t half = 0; half < 2; ++half) {
       // Lane 2j holds the high nibble of byte j, lane 2j + 1 the low one:
       // pair them in 16-bit lanes, then close up the four bytes.

@@ -14,6 +14,6 @@ static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters
 
 void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
   // The ciphertext is public; it is decrypted in place in dst.
-  tarnel::decode_nibbles<tarnel::modhex_values>(dst, token, tarnel::kBlockSize);
+  tarnel::decode_nibbles<tarnel::Modhex>(dst, token, tarnel::kBlockSize);
   tarnel::aes_decrypt_block(tarnel::aes_default_backend(), dst, key);
 }
