@@ -20,13 +20,24 @@ namespace {
 // finds the same answer, so a relaxed store is all it takes.
 std::atomic<unsigned char> g_default_backend{0};
 
+// BearSSL builds aes_x86ni for x86 alone; elsewhere only its probe is
+// there, and it says no.
+#if defined(__x86_64__) || defined(__i386__)
+#define TARNEL_HAVE_AESNI 1
+#endif
+
 // The key schedule lives in these frames and those of the BearSSL calls
 // below them; the caller burns all of it once they return.
 [[gnu::noinline]] void decrypt_aesni(uint8_t *block, const uint8_t *key) {
+#ifdef TARNEL_HAVE_AESNI
   br_aes_x86ni_cbcdec_keys ctx;
   unsigned char iv[kBlockSize] = {};
   br_aes_x86ni_cbcdec_init(&ctx, key, kKeySize);
   br_aes_x86ni_cbcdec_run(&ctx, iv, block, kBlockSize);
+#else
+  (void)block;
+  (void)key;
+#endif
 }
 
 [[gnu::noinline]] void decrypt_portable(uint8_t *block, const uint8_t *key) {
@@ -59,6 +70,7 @@ void aes_decrypt_block(AesBackend backend, uint8_t *block, const uint8_t *key) {
   if (backend == AesBackend::kAesNi) {
     decrypt_aesni(block, key);
     burn_stack<kAesNiStackDepth>();
+    clear_sse_registers();
   } else {
     decrypt_portable(block, key);
     burn_stack<kPortableStackDepth>();

@@ -49,7 +49,8 @@ TEST_P(AesBackends, AgreesWithNettle) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, AesBackends, testing::Values(AesBackend::kAesNi, AesBackend::kPortable),
+INSTANTIATE_TEST_SUITE_P(Backends, AesBackends,
+                         testing::Values(AesBackend::kAesNi, AesBackend::kPortable),
                          [](const testing::TestParamInfo<AesBackend> &info) {
                            return info.param == AesBackend::kAesNi ? "AesNi" : "Portable";
                          });

@@ -15,12 +15,13 @@ execute_process(COMMAND ${READELF} --dyn-syms --wide ${LIB} OUTPUT_VARIABLE symb
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "readelf failed on ${LIB}")
 endif()
-# Defined symbols have a section index, not UND; the version node itself
-# is an absolute (ABS) symbol.
+# Exported symbols are global (or weak) and have a section index, not UND;
+# the version node itself is an absolute (ABS) symbol, and some targets
+# list local section symbols too.
 string(REGEX MATCHALL "[^\n]+" lines "${symbols}")
 set(names)
 foreach(line IN LISTS lines)
-  if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ [A-Z]+ +[A-Z]+ +[A-Z]+ +([0-9]+) ([^ ]+)$")
+  if(line MATCHES "^ *[0-9]+: [0-9a-f]+ +[0-9]+ [A-Z]+ +(GLOBAL|WEAK) +[A-Z]+ +[0-9]+ ([^ ]+)$")
     list(APPEND names ${CMAKE_MATCH_2})
   endif()
 endforeach()

@@ -3,7 +3,7 @@
 // Nothing of the key after a decryption: neither the key nor any of its
 // round keys (the FIPS 197 key expansion, computed with Nettle, in its
 // encryption and its decryption form) is found, whole or as either 8-byte
-// half, in the stack that the call ran on or, on x86-64, in the vector
+// half, in the stack that the call ran on or, on x86, in the vector
 // registers that it returned with. Each call runs on a stack of its own,
 // filled with a pattern beforehand, so that everything the call and its
 // callees (the dynamic linker included) wrote there can be read back.
@@ -40,6 +40,20 @@ struct Run {
 };
 Run g_run;
 
+#if defined(__i386__)
+// 32-bit x86 has xmm0-7 only with SSE, which the AES-NI backend implies.
+[[gnu::noinline, gnu::target("sse2")]] void capture_sse(uint8_t (*out)[16]) {
+  asm volatile(
+      "movdqu %%xmm0, 0(%0)\n\tmovdqu %%xmm1, 16(%0)\n\tmovdqu %%xmm2, 32(%0)\n\t"
+      "movdqu %%xmm3, 48(%0)\n\tmovdqu %%xmm4, 64(%0)\n\tmovdqu %%xmm5, 80(%0)\n\t"
+      "movdqu %%xmm6, 96(%0)\n\tmovdqu %%xmm7, 112(%0)"
+      :
+      : "r"(out)
+      : "memory");
+}
+bool g_has_sse = false;
+#endif
+
 void entry() {
   g_run.call(g_run.key.data(), g_run.out.data());
 #if defined(__x86_64__)
@@ -54,11 +68,18 @@ void entry() {
       :
       : "r"(g_run.vector_registers)
       : "memory");
+#elif defined(__i386__)
+  if (g_has_sse) {
+    capture_sse(g_run.vector_registers);
+  }
 #endif
 }
 
 // Runs call on a fresh stack filled with kFill.
 void run_on_own_stack(void (*call)(const uint8_t *, uint8_t *), const Block &key) {
+#if defined(__i386__)
+  g_has_sse = tarnel::aes_backend_available(tarnel::AesBackend::kAesNi);
+#endif
   g_run.call = call;
   g_run.key = key;
   std::fill(g_run.stack.begin(), g_run.stack.end(), kFill);
@@ -111,9 +132,25 @@ std::vector<std::string> hits(const std::vector<Block> &patterns, const uint8_t 
   return found;
 }
 
+// The round keys as bytes in AES order, and with each 32-bit word's bytes
+// reversed: the portable backend keeps its schedule as words in the host's
+// byte order.
+std::vector<Block> patterns_of(const Block &key) {
+  std::vector<Block> patterns = round_keys(key);
+  const size_t count = patterns.size();
+  for (size_t k = 0; k < count; ++k) {
+    Block swapped{};
+    for (size_t i = 0; i < swapped.size(); ++i) {
+      swapped[i] = patterns[k][i / 4 * 4 + 3 - i % 4];
+    }
+    patterns.push_back(swapped);
+  }
+  return patterns;
+}
+
 std::vector<std::string> residue_of(void (*call)(const uint8_t *, uint8_t *), const Block &key) {
   run_on_own_stack(call, key);
-  const std::vector<Block> patterns = round_keys(key);
+  const std::vector<Block> patterns = patterns_of(key);
   std::vector<std::string> found = hits(patterns, g_run.stack.data(), g_run.stack.size(), "stack");
   const std::vector<std::string> in_registers =
       hits(patterns, &g_run.vector_registers[0][0], sizeof g_run.vector_registers, "xmm");
@@ -162,6 +199,12 @@ void aesni(const uint8_t *key, uint8_t *out) {
   asm volatile("movdqu (%0), %%xmm5" : : "r"(key) : "xmm5");
   out[0] = 0;
 }
+#elif defined(__i386__)
+[[gnu::noinline, gnu::target("sse2")]] void leave_key_in_register(const uint8_t *key,
+                                                                  uint8_t *out) {
+  asm volatile("movdqu (%0), %%xmm5" : : "r"(key) : "xmm5");
+  out[0] = 0;
+}
 #endif
 
 // First in the file, so that the first call of the process is among those
@@ -205,8 +248,10 @@ TEST(Residue, TheScanFindsWhatIsLeft) {
   ASSERT_EQ(round_keys(fips_key)[1], fips_round1);
 
   EXPECT_FALSE(residue_of(leave_key_on_stack, key).empty());
-#if defined(__x86_64__)
-  EXPECT_FALSE(residue_of(leave_key_in_register, key).empty());
+#if defined(__x86_64__) || defined(__i386__)
+  if (tarnel::aes_backend_available(tarnel::AesBackend::kAesNi)) {
+    EXPECT_FALSE(residue_of(leave_key_in_register, key).empty());
+  }
 #endif
 }
 

@@ -32,10 +32,10 @@ template <size_t depth>
   }
 }
 
-// Zeros the registers that a callee may leave holding its data: on x86-64
-// every vector register and the caller-saved general ones, all of which
-// the System V calling convention lets a call clobber. Elsewhere nothing:
-// the burn above still covers the stack.
+// Zeros the registers that a callee may leave holding its data and that
+// the calling convention lets a call clobber: on x86-64 every vector
+// register and the caller-saved general ones, on 32-bit x86 the general
+// ones. Elsewhere nothing: the burn above still covers the stack.
 inline void clear_registers() {
 #if defined(__x86_64__)
   asm volatile(
@@ -53,8 +53,30 @@ inline void clear_registers() {
       : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
         "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9",
         "r10", "r11", "cc");
+#elif defined(__i386__)
+  asm volatile("xorl %%eax, %%eax\n\txorl %%ecx, %%ecx\n\txorl %%edx, %%edx"
+               :
+               :
+               : "eax", "ecx", "edx", "cc");
 #endif
 }
+
+// On 32-bit x86 the AES-NI backend leaves round keys in xmm0-7, but SSE is
+// not part of the baseline there: this runs only after that backend, which
+// the CPU has only with SSE. (On x86-64, clear_registers covers them.)
+#if defined(__i386__)
+[[gnu::noinline, gnu::target("sse2")]] inline void clear_sse_registers() {
+  asm volatile(
+      "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\t"
+      "pxor %%xmm3, %%xmm3\n\tpxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\t"
+      "pxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7"
+      :
+      :
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+}
+#else
+inline void clear_sse_registers() {}
+#endif
 
 }  // namespace tarnel
 

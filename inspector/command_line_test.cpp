@@ -6,8 +6,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
@@ -115,11 +113,7 @@ TEST(CommandLine, ReportReachesAPipeInOneWrite) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
-  std::vector<std::string> args{"inspect-token", kKeyText, kGoodToken};
-  char *argv[] = {args[0].data(), args[1].data(), args[2].data(), nullptr};
-  char *env[] = {nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, INSPECT_TOKEN_PATH, &actions, nullptr, argv, env), 0);
+  const pid_t pid = inspector_test::spawn_tool({"inspect-token", kKeyText, kGoodToken}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   close(fds[1]);
   std::vector<std::string> packets;
@@ -129,9 +123,7 @@ TEST(CommandLine, ReportReachesAPipeInOneWrite) {
     packets.emplace_back(packet, static_cast<size_t>(got));
   }
   close(fds[0]);
-  int wstatus = 0;
-  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-  EXPECT_TRUE(WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0);
+  EXPECT_EQ(inspector_test::wait_status(pid), 0);
   EXPECT_EQ(packets, std::vector<std::string>{plain.out});
 }
 

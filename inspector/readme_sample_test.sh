@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
-# Usage: readme_sample_test.sh TOOL README
+# Usage: readme_sample_test.sh README TOOL...
 # Reads the sample report out of README's "The report" section (its
-# indented block), runs TOOL on the key and token that the block echoes,
+# indented block), runs TOOL (the tool, after an emulator and its options
+# for a cross build) on the key and token that the block echoes,
 # and requires the very same bytes on standard output and exit status 0,
 # so that the documentation cannot drift from the tool.
 set -euo pipefail
-tool=$1
-readme=$2
+readme=$1
+shift
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
@@ -29,7 +30,7 @@ token=$(sed -n 's/^  token: //p' "$scratch/expected")
 [ -n "$key" ] && [ -n "$token" ] || { echo "no sample report found in $readme"; exit 1; }
 
 status=0
-"$tool" "$key" "$token" >"$scratch/actual" || status=$?
+"$@" "$key" "$token" >"$scratch/actual" || status=$?
 if ! cmp -s "$scratch/expected" "$scratch/actual"; then
   echo "the README's sample report differs from the tool's output:"
   diff -u "$scratch/expected" "$scratch/actual" | cat -A

@@ -33,17 +33,47 @@ inline std::string read_all(FILE *file) {
   return text;
 }
 
-// Runs the program at path with the argument vector args (args[0] is the
-// name it is run under) and an empty environment. Standard output goes to
+// Starts the program at path with the argument vector args (args[0] is the
+// name it is run under), an empty environment and actions for its files;
+// returns its pid, or -1. A cross build's tests name the emulator in
+// INSPECT_TOKEN_RUNNER: the program then runs under it, with args[0]
+// passed on through qemu's -0.
+inline pid_t spawn_tool(const std::vector<std::string> &args,
+                        const posix_spawn_file_actions_t *actions,
+                        const std::string &path = INSPECT_TOKEN_PATH) {
+  std::vector<std::string> command = args;
+  std::string program = path;
+#ifdef INSPECT_TOKEN_RUNNER
+  command = {INSPECT_TOKEN_RUNNER, "-0", args.empty() ? "" : args[0], path};
+  if (!args.empty()) {
+    command.insert(command.end(), args.begin() + 1, args.end());
+  }
+  program = command[0];
+#endif
+  std::vector<char *> argv;
+  for (std::string &arg : command) {
+    argv.push_back(arg.data());
+  }
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  char *const env[] = {nullptr};
+  return posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), env) == 0 ? pid : -1;
+}
+
+// The exit status of pid, or -1 when it did not exit.
+inline int wait_status(pid_t pid) {
+  int wstatus = 0;
+  if (pid > 0 && waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
+    return WEXITSTATUS(wstatus);
+  }
+  return -1;
+}
+
+// Runs the program at path (see spawn_tool) and collects its standard
+// output, standard error and exit status. Standard output goes to
 // stdout_path when one is given (result.out is then empty).
 inline RunResult run_tool(const std::vector<std::string> &args, const char *stdout_path = nullptr,
                           const std::string &path = INSPECT_TOKEN_PATH) {
-  std::vector<char *> argv;
-  for (const std::string &arg : args) {
-    argv.push_back(const_cast<char *>(arg.c_str()));
-  }
-  argv.push_back(nullptr);
-
   FILE *out = std::tmpfile();
   FILE *err = std::tmpfile();
   RunResult result;
@@ -56,14 +86,7 @@ inline RunResult run_tool(const std::vector<std::string> &args, const char *stdo
   }
   posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  pid_t pid = 0;
-  char *const env[] = {nullptr};
-  if (posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), env) == 0) {
-    int wstatus = 0;
-    if (waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) {
-      result.status = WEXITSTATUS(wstatus);
-    }
-  }
+  result.status = wait_status(spawn_tool(args, &actions, path));
   posix_spawn_file_actions_destroy(&actions);
   result.out = read_all(out);
   result.err = read_all(err);
