@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Exhaustive checks shared by the codec tests: every byte value in every
-// position of inputs of every length from 0 to kMaxBytes (past one block),
-// each compared with a reference from test_support.h.
+// Checks shared by the codec tests: decoding into a guarded buffer, and
+// every byte value in every position of inputs of every length from 0 to
+// kMaxBytes (past one block), each compared with a reference from
+// test_support.h.
 #ifndef TARNEL_EXHAUSTIVE_H
 #define TARNEL_EXHAUSTIVE_H
 
@@ -17,6 +18,14 @@
 namespace tarnel_test {
 
 constexpr size_t kMaxBytes = TARNEL_BLOCK_SIZE + 4;
+
+// Decodes n bytes of text, failing the test on a write past them.
+inline std::vector<uint8_t> decode_checked(Decoder decoder, const char *text, size_t n) {
+  bool canary_ok = false;
+  std::vector<uint8_t> out = decode_guarded(decoder, text, n, &canary_ok);
+  EXPECT_TRUE(canary_ok) << "wrote past " << n << " bytes";
+  return out;
+}
 
 // Calls check(bytes) for bytes = base with every byte value in turn in
 // every position (once with base itself when it is empty).

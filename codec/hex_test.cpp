@@ -13,10 +13,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes hex_decode(const char *text, size_t n) {
-  bool canary_ok = false;
-  Bytes out = tarnel_test::decode_guarded(tarnel_hex_decode, text, n, &canary_ok);
-  EXPECT_TRUE(canary_ok) << "wrote past " << n << " bytes";
-  return out;
+  return tarnel_test::decode_checked(tarnel_hex_decode, text, n);
 }
 
 TEST(HexDecode, Table) {

@@ -14,10 +14,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes modhex_decode(const char *text, size_t n) {
-  bool canary_ok = false;
-  Bytes out = tarnel_test::decode_guarded(tarnel_modhex_decode, text, n, &canary_ok);
-  EXPECT_TRUE(canary_ok) << "wrote past " << n << " bytes";
-  return out;
+  return tarnel_test::decode_checked(tarnel_modhex_decode, text, n);
 }
 
 std::string modhex_encode(const Bytes &bytes) {
