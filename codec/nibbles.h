@@ -30,7 +30,6 @@ constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
 // operations on them are plain arithmetic, so either way no branch.
 using Pair = uint64_t __attribute__((vector_size(16)));
 
-
 inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
 
 // Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
