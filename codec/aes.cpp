@@ -9,7 +9,6 @@
 #include <bearssl_block.h>
 
 #include <atomic>
-#include <cstring>
 
 #include "wipe.h"
 
