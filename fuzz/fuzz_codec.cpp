@@ -1,9 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
 // Fuzzes the five codec operations on arbitrary bytes, with checks that can
-// fail: nothing written past the output, case does not matter, ModHex
-// encoding round-trips, tarnel_parse agrees with Nettle, tarnel_crc16 with
-// the bitwise definition.
+// fail: nothing written past the output, the decoders give the reference
+// decoders' bytes and ignore case, ModHex encoding round-trips, tarnel_parse
+// agrees with Nettle, tarnel_crc16 with the bitwise definition.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,11 +25,13 @@ void require(bool ok) {
 char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Decodes text (any bytes, NUL-terminated) into n bytes, some beyond what
-// text holds, checks the canary, and checks that case does not matter.
-void check_decoder(tarnel_test::Decoder decode, const std::vector<char> &text, size_t n) {
+// text holds, checks the canary and the reference decoder's bytes, and
+// checks that case does not matter.
+void check_decoder(tarnel_test::Decoder decode, const char *alphabet, const std::vector<char> &text,
+                   size_t n) {
   bool canary_ok = false;
   const std::vector<uint8_t> out = tarnel_test::decode_guarded(decode, text.data(), n, &canary_ok);
-  require(canary_ok);
+  require(canary_ok && out == tarnel_test::reference_decode(alphabet, text.data(), n));
 
   std::vector<char> lower(text);
   for (char &c : lower) {
@@ -47,8 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> text(data, data + size);
   text.push_back('\0');
   const size_t n = size == 0 ? 0 : data[0] % (size / 2 + 3);
-  check_decoder(tarnel_hex_decode, text, n);
-  check_decoder(tarnel_modhex_decode, text, n);
+  check_decoder(tarnel_hex_decode, tarnel_test::kHexAlphabet, text, n);
+  check_decoder(tarnel_modhex_decode, tarnel_test::kModhexAlphabet, text, n);
 
   // Encoding: exactly 2n + 1 characters, decoding back to the input.
   std::vector<char> encoded(2 * size + 2, '#');
