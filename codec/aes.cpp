@@ -1,78 +1,87 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// AES-128 decryption of one block as BearSSL's CBC decryption of that
-// block under a zero IV: P = D(C) XOR 0. Both BearSSL backends used here
-// are constant-time: aes_x86ni runs the AES instructions (the key
-// expansion with AESKEYGENASSIST and AESIMC), aes_ct64 is bitsliced.
+// The AES backend of this CPU, chosen once per process, and the wipes after
+// each decryption.
 #include "aes.h"
-
-#include <bearssl_block.h>
 
 #include <atomic>
 
 #include "wipe.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#elif defined(__aarch64__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 namespace tarnel {
 namespace {
 
 // 0 until the first call decides. Every thread that races to decide
-// finds the same answer, so a relaxed store is all it takes.
+// finds the same answer, so relaxed order is all it takes.
 std::atomic<unsigned char> g_default_backend{0};
+std::atomic<unsigned> g_probes{0};
 
-// BearSSL builds aes_x86ni for x86 alone; elsewhere only its probe is
-// there, and it says no.
+// The CPU's own AES instructions where it has them, else the portable
+// code. On x86, CPUID (a trap to the hypervisor on a virtual machine, so
+// asked once) reports AES-NI in leaf 1, ECX bit 25, and SSE2 in EDX bit
+// 26 (always there on x86-64); on Linux for aarch64, the kernel reports
+// the Cryptography Extensions' AES in the HWCAP_AES bit of AT_HWCAP.
+AesBackend probe_backend() {
+  g_probes.fetch_add(1, std::memory_order_relaxed);
 #if defined(__x86_64__) || defined(__i386__)
-#define TARNEL_HAVE_AESNI 1
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & bit_AES) != 0 &&
+      (edx & bit_SSE2) != 0) {
+    return AesBackend::kAesNi;
+  }
+#elif defined(__aarch64__)
+  if ((getauxval(AT_HWCAP) & HWCAP_AES) != 0) {
+    return AesBackend::kArmv8;
+  }
 #endif
-
-// The key schedule lives in these frames and those of the BearSSL calls
-// below them; the caller burns all of it once they return.
-[[gnu::noinline]] void decrypt_aesni(uint8_t *block, const uint8_t *key) {
-#ifdef TARNEL_HAVE_AESNI
-  br_aes_x86ni_cbcdec_keys ctx;
-  unsigned char iv[kBlockSize] = {};
-  br_aes_x86ni_cbcdec_init(&ctx, key, kKeySize);
-  br_aes_x86ni_cbcdec_run(&ctx, iv, block, kBlockSize);
-#else
-  (void)block;
-  (void)key;
-#endif
-}
-
-[[gnu::noinline]] void decrypt_portable(uint8_t *block, const uint8_t *key) {
-  br_aes_ct64_cbcdec_keys ctx;
-  unsigned char iv[kBlockSize] = {};
-  br_aes_ct64_cbcdec_init(&ctx, key, kKeySize);
-  br_aes_ct64_cbcdec_run(&ctx, iv, block, kBlockSize);
+  return AesBackend::kPortable;
 }
 
 }  // namespace
 
 bool aes_backend_available(AesBackend backend) {
-  // br_aes_x86ni_cbcdec_get_vtable runs CPUID (a trap to the hypervisor
-  // on a virtual machine): ask it once, through aes_default_backend.
-  return backend == AesBackend::kPortable || aes_default_backend() == AesBackend::kAesNi;
+  return backend == AesBackend::kPortable || backend == aes_default_backend();
 }
 
 AesBackend aes_default_backend() {
   unsigned char backend = g_default_backend.load(std::memory_order_relaxed);
   if (backend == 0) {
-    backend = static_cast<unsigned char>(
-        br_aes_x86ni_cbcdec_get_vtable() != nullptr ? AesBackend::kAesNi : AesBackend::kPortable);
+    backend = static_cast<unsigned char>(probe_backend());
     g_default_backend.store(backend, std::memory_order_relaxed);
   }
   return static_cast<AesBackend>(backend);
 }
 
-void aes_decrypt_block(AesBackend backend, uint8_t *block, const uint8_t *key) {
+unsigned aes_backend_probes() { return g_probes.load(std::memory_order_relaxed); }
+
+void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in, const uint8_t *key) {
   // The backend is public (it follows the CPU), so branching on it is safe.
-  if (backend == AesBackend::kAesNi) {
-    decrypt_aesni(block, key);
-    burn_stack<kAesNiStackDepth>();
-    clear_sse_registers();
-  } else {
-    decrypt_portable(block, key);
-    burn_stack<kPortableStackDepth>();
+  switch (backend) {
+    case AesBackend::kAesNi:
+      aes_ni_decrypt(out, in, key);
+      // The round keys stay in registers on x86-64; 32-bit x86 has too few.
+      if constexpr (kAesNiStackDepth > 0) {
+        burn_stack<kAesNiStackDepth>();
+      }
+      clear_sse_registers();
+      break;
+    case AesBackend::kArmv8:
+      armv8_decrypt(out, in, key);
+      break;
+    case AesBackend::kPortable:
+      portable_decrypt(out, in, key);
+      burn_stack<kPortableStackDepth>();
+      break;
   }
   clear_registers();
 }

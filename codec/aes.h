@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// One-block AES-128 decryption (the FIPS 197 inverse cipher) through
-// BearSSL's constant-time implementations, leaving nothing of the key
-// behind. Internal to the library; tests reach it to run each backend.
+// One-block AES-128 decryption (the FIPS 197 inverse cipher) in constant
+// flow, leaving nothing of the key behind. Internal to the library; tests
+// reach it to run each backend.
 #ifndef TARNEL_AES_H
 #define TARNEL_AES_H
 
@@ -15,23 +15,34 @@ constexpr size_t kBlockSize = 16;  // bytes of one AES block
 constexpr size_t kKeySize = 16;    // bytes of an AES-128 key
 
 enum class AesBackend : unsigned char {
-  kAesNi = 1,     // x86 AES instructions (BearSSL aes_x86ni)
+  kAesNi = 1,     // x86 AES instructions (AES-NI), round keys in registers
   kPortable = 2,  // bitsliced portable C (BearSSL aes_ct64)
+  kArmv8 = 3,     // ARMv8 Cryptography Extensions, round keys in registers
 };
 
-// Whether this CPU, and the BearSSL linked in, can run backend.
+// Whether this CPU can run backend. The portable one runs everywhere.
 bool aes_backend_available(AesBackend backend);
 
-// The backend tarnel_parse uses: AES-NI where the CPU has it, else the
-// portable one. Decided on the first call and kept for the process; safe
-// to call from any number of threads.
+// The backend tarnel_parse uses: the CPU's AES instructions where it has
+// them, else the portable one. The CPU is asked on the first call and the
+// answer kept for the process; safe to call from any number of threads.
 AesBackend aes_default_backend();
 
-// Decrypts the kBlockSize bytes of block in place under the kKeySize bytes
-// of key, with backend, which must be available. Before it returns, the
-// key schedule and whatever the cipher left on the stack below the caller
-// are overwritten, and so are the vector registers on x86-64.
-void aes_decrypt_block(AesBackend backend, uint8_t *block, const uint8_t *key);
+// How many times this process has asked the CPU which backend it can run:
+// 1 once aes_default_backend has been called, however often. For tests.
+unsigned aes_backend_probes();
+
+// Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
+// backend, which must be available, and writes kBlockSize bytes to out.
+// out may be in or key (both are read before out is written); no other
+// overlap. Before it returns, whatever the cipher left on the stack below
+// the caller and in the registers that a call may clobber is overwritten.
+void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in, const uint8_t *key);
+
+// The backends themselves, without the wipes; each in its own file.
+void aes_ni_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
+void armv8_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
+void portable_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
 
 }  // namespace tarnel
 

@@ -1,28 +1,35 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Both AES backends, each run directly: FIPS 197 and agreement with Nettle.
+// Every AES backend, each run directly: FIPS 197, the AESAVS known-answer
+// patterns and agreement with Nettle, and the overlaps that the seam allows.
 #include "aes.h"
 
 #include <gtest/gtest.h>
 
 #include "test_support.h"
 
+#if defined(__aarch64__)
+#include <asm/hwcap.h>
+#include <sys/auxv.h>
+#endif
+
 namespace {
 
 using tarnel::AesBackend;
 using tarnel_test::Block;
 
-class AesBackends : public testing::TestWithParam<AesBackend> {
+class AesBackends : public testing::TestWithParam<tarnel_test::NamedBackend> {
  protected:
   void SetUp() override {
-    if (!tarnel::aes_backend_available(GetParam())) {
-      GTEST_SKIP() << "this CPU has no AES instructions";
+    if (!tarnel::aes_backend_available(GetParam().backend)) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " backend";
     }
   }
 
-  static Block decrypt(const Block &key, Block block) {
-    tarnel::aes_decrypt_block(GetParam(), block.data(), key.data());
-    return block;
+  static Block decrypt(const Block &key, const Block &cipher) {
+    Block plain{};
+    tarnel::aes_decrypt_block(GetParam().backend, plain.data(), cipher.data(), key.data());
+    return plain;
   }
 };
 
@@ -36,23 +43,76 @@ TEST_P(AesBackends, Fips197AppendixC1) {
   EXPECT_EQ(decrypt(key, cipher), plain);
 }
 
+// The AESAVS VarKey and VarTxt patterns: every key with one bit set (the
+// block zero) and every block with one bit set (the key zero), each
+// encrypted with Nettle and decrypted by the backend; then keys and blocks
+// that fill every byte.
 TEST_P(AesBackends, AgreesWithNettle) {
-  Block key{};
-  Block cipher{};
+  std::vector<std::pair<Block, Block>> cases;
+  for (size_t bit = 0; bit < 8 * TARNEL_BLOCK_SIZE; ++bit) {
+    Block one{};
+    one[bit / 8] = static_cast<uint8_t>(0x80U >> (bit % 8));
+    cases.emplace_back(one, Block{});
+    cases.emplace_back(Block{}, one);
+  }
   for (unsigned round = 0; round < 512; ++round) {
+    Block key{};
+    Block plain{};
     for (size_t i = 0; i < key.size(); ++i) {
       key[i] = static_cast<uint8_t>(round * 131 + i * 17 + (round >> 3));
-      cipher[i] = static_cast<uint8_t>(round * 7 + i * 59 + 1);
+      plain[i] = static_cast<uint8_t>(round * 7 + i * 59 + 1);
     }
-    EXPECT_EQ(decrypt(key, cipher), tarnel_test::decrypt(key.data(), cipher.data()))
-        << "round " << round;
+    cases.emplace_back(key, plain);
+  }
+  for (const auto &[key, plain] : cases) {
+    const Block cipher = tarnel_test::encrypt(key, plain);
+    ASSERT_EQ(decrypt(key, cipher), plain)
+        << "key " << tarnel_test::hex(key) << ", block " << tarnel_test::hex(plain);
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, AesBackends,
-                         testing::Values(AesBackend::kAesNi, AesBackend::kPortable),
-                         [](const testing::TestParamInfo<AesBackend> &info) {
-                           return info.param == AesBackend::kAesNi ? "AesNi" : "Portable";
+// The output may be the key's buffer or the ciphertext's: both are read
+// before it is written.
+TEST_P(AesBackends, OutputOverTheKeyOrTheCiphertext) {
+  const Block key = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
+                     0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
+  const Block plain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const Block cipher = tarnel_test::encrypt(key, plain);
+  Block over_key = key;
+  tarnel::aes_decrypt_block(GetParam().backend, over_key.data(), cipher.data(), over_key.data());
+  EXPECT_EQ(over_key, plain);
+  Block over_cipher = cipher;
+  tarnel::aes_decrypt_block(GetParam().backend, over_cipher.data(), over_cipher.data(), key.data());
+  EXPECT_EQ(over_cipher, plain);
+}
+
+// The backend follows the CPU, as the compiler's runtime or the kernel
+// reports it apart from the library; the CPU is asked once per process,
+// however often the choice is read.
+TEST(AesBackendChoice, FollowsTheCpuAndIsMadeOnce) {
+  bool aes_ni = false;
+  bool armv8 = false;
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_cpu_init();
+  aes_ni = __builtin_cpu_supports("aes") != 0;
+#elif defined(__aarch64__)
+  armv8 = (getauxval(AT_HWCAP) & HWCAP_AES) != 0;
+#endif
+  EXPECT_EQ(tarnel::aes_backend_available(AesBackend::kAesNi), aes_ni);
+  EXPECT_EQ(tarnel::aes_backend_available(AesBackend::kArmv8), armv8);
+  EXPECT_TRUE(tarnel::aes_backend_available(AesBackend::kPortable));
+  const AesBackend expected = aes_ni  ? AesBackend::kAesNi
+                              : armv8 ? AesBackend::kArmv8
+                                      : AesBackend::kPortable;
+  for (int call = 0; call < 1000; ++call) {
+    ASSERT_EQ(tarnel::aes_default_backend(), expected) << "call " << call;
+  }
+  EXPECT_EQ(tarnel::aes_backend_probes(), 1U);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, AesBackends, testing::ValuesIn(tarnel_test::kBackends),
+                         [](const testing::TestParamInfo<tarnel_test::NamedBackend> &info) {
+                           return std::string(info.param.name);
                          });
 
 }  // namespace

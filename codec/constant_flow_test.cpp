@@ -80,7 +80,7 @@ bool backend_under_a_secret_key(tarnel::AesBackend backend) {
   secret(key.data(), key.size());
   Block block{};
   tarnel_modhex_decode(block.data(), kToken, block.size());
-  tarnel::aes_decrypt_block(backend, block.data(), key.data());
+  tarnel::aes_decrypt_block(backend, block.data(), block.data(), key.data());
   declassify(block.data(), block.size());
   return block == tarnel_test::decrypt_token(kToken, kKey.data());
 }
@@ -127,16 +127,12 @@ int main() {
   expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
   expect_reports("tarnel_hex_decode, key text secret", false, hex_decode_of_a_secret_key_text);
   expect_reports("tarnel_parse, key bytes secret", false, parse_under_a_secret_key);
-  const struct {
-    const char *name;
-    tarnel::AesBackend backend;
-  } backends[] = {{"AES-NI backend, key bytes secret", tarnel::AesBackend::kAesNi},
-                  {"portable backend, key bytes secret", tarnel::AesBackend::kPortable}};
-  for (const auto &b : backends) {
+  for (const auto &b : tarnel_test::kBackends) {
+    const std::string name = std::string(b.name) + " backend, key bytes secret";
     if (tarnel::aes_backend_available(b.backend)) {
-      expect_reports(b.name, false, [&] { return backend_under_a_secret_key(b.backend); });
+      expect_reports(name.c_str(), false, [&] { return backend_under_a_secret_key(b.backend); });
     } else {
-      std::printf("skip %s: not available on this CPU\n", b.name);
+      std::printf("skip %s: not available on this CPU\n", name.c_str());
     }
   }
   expect_reports("tarnel_crc16, block secret", false, crc16_of_a_secret_block);

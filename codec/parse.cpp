@@ -5,6 +5,7 @@
 #include "aes.h"
 #include "nibbles.h"
 #include "tarnel.h"
+#include "wipe.h"
 
 // The public sizes are the ones the code works with: a caller that sizes
 // its buffers by them gets exactly what is read and written.
@@ -13,7 +14,12 @@ static_assert(TARNEL_KEY_SIZE == tarnel::kKeySize, "an AES-128 key");
 static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters a byte");
 
 void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
-  // The ciphertext is public; it is decrypted in place in dst.
-  tarnel::decode_nibbles<tarnel::Modhex>(dst, token, tarnel::kBlockSize);
-  tarnel::aes_decrypt_block(tarnel::aes_default_backend(), dst, key);
+  // dst is written only once the key has been read, so it may be the
+  // key's own buffer. The ciphertext is public, but it is cleared all the
+  // same: a call then leaves the same bytes whatever the token, and any
+  // difference (the residue test looks for them) is a leak.
+  uint8_t cipher[tarnel::kBlockSize];
+  tarnel::decode_nibbles<tarnel::Modhex>(cipher, token, tarnel::kBlockSize);
+  tarnel::aes_decrypt_block(tarnel::aes_default_backend(), dst, cipher, key);
+  tarnel::wipe(cipher);
 }

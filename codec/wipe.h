@@ -10,11 +10,17 @@
 
 namespace tarnel {
 
-// How far below their caller each backend's frames and BearSSL's reach,
-// with room to spare (measured on x86-64: 640 to 768 and about 1900
-// bytes); the residue test fails if a backend goes deeper.
-constexpr size_t kAesNiStackDepth = 1024;
+// How far below their caller each backend's frames reach, with room to
+// spare: the portable backend's and BearSSL's about 1900 bytes on x86-64.
+// The AES-NI backend keeps its round keys in registers and needs no burn
+// on x86-64; 32-bit x86, with eight vector registers, spills some. The
+// residue test fails if a backend goes deeper or leaves anything.
 constexpr size_t kPortableStackDepth = 2560;
+#if defined(__i386__)
+constexpr size_t kAesNiStackDepth = 512;
+#else
+constexpr size_t kAesNiStackDepth = 0;
+#endif
 
 // Overwrites with zeros the depth bytes of stack below the caller's frame,
 // where the frames of the functions that it has just called lay. Not
@@ -32,10 +38,23 @@ template <size_t depth>
   }
 }
 
+// Zeros bytes in memory; the empty asm claims to read them, so that the
+// stores are not dropped as dead.
+template <typename T, size_t n>
+inline void wipe(T (&bytes)[n]) {
+  for (T &byte : bytes) {
+    byte = T{};
+  }
+  asm volatile("" : : "r"(bytes) : "memory");
+}
+
 // Zeros the registers that a callee may leave holding its data and that
 // the calling convention lets a call clobber: on x86-64 every vector
-// register and the caller-saved general ones, on 32-bit x86 the general
-// ones. Elsewhere nothing: the burn above still covers the stack.
+// register (xmm0-15; nothing here is built to touch the AVX or AVX-512
+// ones) and the caller-saved general ones; on aarch64 the caller-saved
+// vector registers (v0-v7, v16-v31, and the high halves of v8-v15, whose
+// low halves a callee restores) and general ones (x0-x17); on 32-bit x86 the
+// general ones. Elsewhere nothing: the burn above still covers the stack.
 inline void clear_registers() {
 #if defined(__x86_64__)
   asm volatile(
@@ -53,6 +72,26 @@ inline void clear_registers() {
       : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
         "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9",
         "r10", "r11", "cc");
+#elif defined(__aarch64__)
+  asm volatile(
+      "movi v0.16b, #0\n\tmovi v1.16b, #0\n\tmovi v2.16b, #0\n\tmovi v3.16b, #0\n\t"
+      "movi v4.16b, #0\n\tmovi v5.16b, #0\n\tmovi v6.16b, #0\n\tmovi v7.16b, #0\n\t"
+      "movi v16.16b, #0\n\tmovi v17.16b, #0\n\tmovi v18.16b, #0\n\tmovi v19.16b, #0\n\t"
+      "movi v20.16b, #0\n\tmovi v21.16b, #0\n\tmovi v22.16b, #0\n\tmovi v23.16b, #0\n\t"
+      "movi v24.16b, #0\n\tmovi v25.16b, #0\n\tmovi v26.16b, #0\n\tmovi v27.16b, #0\n\t"
+      "movi v28.16b, #0\n\tmovi v29.16b, #0\n\tmovi v30.16b, #0\n\tmovi v31.16b, #0\n\t"
+      "mov x0, xzr\n\tmov x1, xzr\n\tmov x2, xzr\n\tmov x3, xzr\n\tmov x4, xzr\n\t"
+      "mov x5, xzr\n\tmov x6, xzr\n\tmov x7, xzr\n\tmov x8, xzr\n\tmov x9, xzr\n\t"
+      "mov x10, xzr\n\tmov x11, xzr\n\tmov x12, xzr\n\tmov x13, xzr\n\tmov x14, xzr\n\t"
+      "mov x15, xzr\n\tmov x16, xzr\n\tmov x17, xzr\n\t"
+      "mov v8.d[1], xzr\n\tmov v9.d[1], xzr\n\tmov v10.d[1], xzr\n\tmov v11.d[1], xzr\n\t"
+      "mov v12.d[1], xzr\n\tmov v13.d[1], xzr\n\tmov v14.d[1], xzr\n\tmov v15.d[1], xzr"
+      :
+      :
+      : "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v16", "v17", "v18", "v19", "v20", "v21",
+        "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31", "x0", "x1", "x2",
+        "x3", "x4", "x5", "x6", "x7", "x8", "x9", "x10", "x11", "x12", "x13", "x14", "x15", "x16",
+        "x17", "v8", "v9", "v10", "v11", "v12", "v13", "v14", "v15", "cc");
 #elif defined(__i386__)
   asm volatile("xorl %%eax, %%eax\n\txorl %%ecx, %%ecx\n\txorl %%edx, %%edx"
                :
