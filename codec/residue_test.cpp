@@ -1,95 +1,156 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Nothing of the key after a decryption: neither the key nor any of its
-// round keys (the FIPS 197 key expansion, computed with Nettle, in its
-// encryption and its decryption form) is found, whole or as either 8-byte
-// half, in the stack that the call ran on or, on x86, in the vector
-// registers that it returned with. Each call runs on a stack of its own,
-// filled with a pattern beforehand, so that everything the call and its
-// callees (the dynamic linker included) wrote there can be read back.
+// Nothing of the key after a call: each call runs on a stack of its own,
+// filled with a pattern beforehand, through residue_call, which hands it
+// registers with nothing of the caller's in them and captures those that
+// it may leave dirty. Then two checks:
+//
+// - The first calls of the process, lazily bound (the dynamic linker's
+//   resolver then runs and saves registers below the stack): neither the
+//   key nor any of its round keys (the FIPS 197 key expansion, computed
+//   with Nettle, in its encryption and its decryption form, in AES order
+//   or word by word in host order) is found, whole or as either 8-byte
+//   half, on the stack or in the registers.
+// - Every later call, differentially: the same call under two keys and
+//   two tokens (or two key texts), each on a stack filled the same way,
+//   must leave the same bytes everywhere on the stack and in every
+//   captured register. Whatever differs depends on a secret, in any form.
 #include <gtest/gtest.h>
 #include <nettle/aes.h>
 #include <ucontext.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "aes.h"
+#include "residue_call.h"
 #include "tarnel.h"
 #include "test_support.h"
 
 namespace {
 
 using tarnel_test::Block;
+using tarnel_test::Registers;
 
 constexpr size_t kStackSize = 64 * 1024;
 constexpr uint8_t kFill = 0x5A;
 
-// What the call under test works on, and what it left. Globals, since the
-// call runs in a context of its own.
+// What one call left. Globals, since the call runs in a context of its own.
 struct Run {
-  void (*call)(const uint8_t *key, uint8_t *out) = nullptr;
-  Block key{};
-  Block out{};
-  alignas(16) uint8_t vector_registers[16][16] = {};
+  tarnel_test::Call call = nullptr;
+  const uint8_t *input = nullptr;
+  uint8_t out[TARNEL_BLOCK_SIZE] = {};
+  Registers registers{};
   std::vector<uint8_t> stack = std::vector<uint8_t>(kStackSize);
   ucontext_t caller{};
   ucontext_t callee{};
 };
 Run g_run;
 
-#if defined(__i386__)
-// 32-bit x86 has xmm0-7 only with SSE, which the AES-NI backend implies.
-[[gnu::noinline, gnu::target("sse2")]] void capture_sse(uint8_t (*out)[16]) {
-  asm volatile(
-      "movdqu %%xmm0, 0(%0)\n\tmovdqu %%xmm1, 16(%0)\n\tmovdqu %%xmm2, 32(%0)\n\t"
-      "movdqu %%xmm3, 48(%0)\n\tmovdqu %%xmm4, 64(%0)\n\tmovdqu %%xmm5, 80(%0)\n\t"
-      "movdqu %%xmm6, 96(%0)\n\tmovdqu %%xmm7, 112(%0)"
-      :
-      : "r"(out)
-      : "memory");
-}
-bool g_has_sse = false;
-#endif
-
 void entry() {
-  g_run.call(g_run.key.data(), g_run.out.data());
-#if defined(__x86_64__)
-  // Straight after the return, before any other code can touch them.
-  asm volatile(
-      "movdqu %%xmm0, 0(%0)\n\tmovdqu %%xmm1, 16(%0)\n\tmovdqu %%xmm2, 32(%0)\n\t"
-      "movdqu %%xmm3, 48(%0)\n\tmovdqu %%xmm4, 64(%0)\n\tmovdqu %%xmm5, 80(%0)\n\t"
-      "movdqu %%xmm6, 96(%0)\n\tmovdqu %%xmm7, 112(%0)\n\tmovdqu %%xmm8, 128(%0)\n\t"
-      "movdqu %%xmm9, 144(%0)\n\tmovdqu %%xmm10, 160(%0)\n\tmovdqu %%xmm11, 176(%0)\n\t"
-      "movdqu %%xmm12, 192(%0)\n\tmovdqu %%xmm13, 208(%0)\n\tmovdqu %%xmm14, 224(%0)\n\t"
-      "movdqu %%xmm15, 240(%0)"
-      :
-      : "r"(g_run.vector_registers)
-      : "memory");
-#elif defined(__i386__)
-  if (g_has_sse) {
-    capture_sse(g_run.vector_registers);
-  }
-#endif
+  residue_call(g_run.call, g_run.input, g_run.out, &g_run.registers, tarnel_test::vector_mode());
 }
 
-// Runs call on a fresh stack filled with kFill.
-void run_on_own_stack(void (*call)(const uint8_t *, uint8_t *), const Block &key) {
-#if defined(__i386__)
-  g_has_sse = tarnel::aes_backend_available(tarnel::AesBackend::kAesNi);
-#endif
+// Runs call(input, out) on a fresh stack filled with kFill.
+// The secret input of every run, in one buffer, so that every run sees
+// the same pointer.
+uint8_t g_input[2 * TARNEL_KEY_SIZE + 1];
+
+void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size) {
+  std::memcpy(g_input, input, size);
   g_run.call = call;
-  g_run.key = key;
+  g_run.input = g_input;
+  std::memset(g_run.out, 0, sizeof g_run.out);
+  std::memset(&g_run.registers, 0, sizeof g_run.registers);
   std::fill(g_run.stack.begin(), g_run.stack.end(), kFill);
-  std::memset(g_run.vector_registers, 0, sizeof g_run.vector_registers);
   ASSERT_EQ(getcontext(&g_run.callee), 0);
   g_run.callee.uc_stack.ss_sp = g_run.stack.data();
   g_run.callee.uc_stack.ss_size = g_run.stack.size();
   g_run.callee.uc_link = &g_run.caller;
   makecontext(&g_run.callee, entry, 0);
   ASSERT_EQ(swapcontext(&g_run.caller, &g_run.callee), 0);
+}
+
+// The calls under test, each taking its secret input and writing its
+// output. A key's text, for the hex decoder, is kept beside the key.
+// Both tokens pass through one buffer, so that the calls see the same
+// pointers whichever they decrypt.
+constexpr char kTokens[2][TARNEL_TOKEN_LENGTH + 1] = {"hkrfuctjhlincfectjrtnijcicnfrggl",
+                                                      "jcrugtigeldcjtvthtuddvuneficbrbd"};
+char g_token[TARNEL_TOKEN_LENGTH + 1];
+void use_token(int k) { std::memcpy(g_token, kTokens[k], sizeof g_token); }
+uint8_t g_cipher[TARNEL_BLOCK_SIZE];
+
+struct Secret {
+  Block key;
+  char text[2 * TARNEL_KEY_SIZE + 1];
+};
+
+Secret secret_of(unsigned k) {
+  Secret s{};
+  for (size_t i = 0; i < s.key.size(); ++i) {
+    s.key[i] = static_cast<uint8_t>(k * 71 + i * 13 + 0x2b);
+  }
+  std::memcpy(s.text, tarnel_test::hex(s.key).c_str(), sizeof s.text);
+  return s;
+}
+
+void parse(const uint8_t *key, uint8_t *out) { tarnel_parse(g_token, key, out); }
+
+void hex_decode(const uint8_t *text, uint8_t *out) {
+  tarnel_hex_decode(out, reinterpret_cast<const char *>(text), TARNEL_KEY_SIZE);
+}
+
+template <tarnel::AesBackend backend>
+void decrypt(const uint8_t *key, uint8_t *out) {
+  tarnel_modhex_decode(g_cipher, g_token, TARNEL_BLOCK_SIZE);
+  tarnel::aes_decrypt_block(backend, out, g_cipher, key);
+}
+
+struct Case {
+  const char *name;
+  tarnel_test::Call call;
+  bool takes_text;  // the key's text rather than its bytes
+  tarnel::AesBackend needs;
+};
+
+const Case kCases[] = {
+    {"tarnel_parse", parse, false, tarnel::AesBackend::kPortable},
+    {"tarnel_hex_decode", hex_decode, true, tarnel::AesBackend::kPortable},
+    {"AES-NI backend", decrypt<tarnel::AesBackend::kAesNi>, false, tarnel::AesBackend::kAesNi},
+    {"ARMv8 backend", decrypt<tarnel::AesBackend::kArmv8>, false, tarnel::AesBackend::kArmv8},
+    {"portable backend", decrypt<tarnel::AesBackend::kPortable>, false,
+     tarnel::AesBackend::kPortable},
+};
+
+bool runs_here(const Case &c) {
+  if (!tarnel::aes_backend_available(c.needs)) {
+    std::printf("%s: not on this CPU, skipped\n", c.name);
+    return false;
+  }
+  return true;
+}
+
+void run_with(tarnel_test::Call call, bool takes_text, const Secret &s) {
+  if (takes_text) {
+    run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.text), sizeof s.text);
+  } else {
+    run_on_own_stack(call, s.key.data(), s.key.size());
+  }
+}
+
+// What the call is meant to write: the key's bytes, or the token's block.
+Block expected_out(const Case &c, const Secret &s) {
+  return c.takes_text ? s.key : tarnel_test::decrypt_token(g_token, s.key.data());
+}
+
+Block out_block() {
+  Block out{};
+  std::memcpy(out.data(), g_run.out, out.size());
+  return out;
 }
 
 // The key and its ten further round keys, as bytes in AES order, from
@@ -114,27 +175,9 @@ std::vector<Block> round_keys(const Block &key) {
   return keys;
 }
 
-// Where the whole or a half of any of patterns stands in memory.
-std::vector<std::string> hits(const std::vector<Block> &patterns, const uint8_t *memory,
-                              size_t size, const char *where) {
-  std::vector<std::string> found;
-  for (size_t k = 0; k < patterns.size(); ++k) {
-    for (size_t half = 0; half < 2; ++half) {
-      const uint8_t *needle = patterns[k].data() + 8 * half;
-      const uint8_t *end = memory + size;
-      for (const uint8_t *at = std::search(memory, end, needle, needle + 8); at != end;
-           at = std::search(at + 1, end, needle, needle + 8)) {
-        found.push_back(std::string(where) + " +" + std::to_string(at - memory) + ": round key " +
-                        std::to_string(k) + " half " + std::to_string(half));
-      }
-    }
-  }
-  return found;
-}
-
 // The round keys as bytes in AES order, and with each 32-bit word's bytes
-// reversed: the portable backend keeps its schedule as words in the host's
-// byte order.
+// reversed, as a schedule kept in host-order words has them on a
+// little-endian host.
 std::vector<Block> patterns_of(const Block &key) {
   std::vector<Block> patterns = round_keys(key);
   const size_t count = patterns.size();
@@ -148,45 +191,127 @@ std::vector<Block> patterns_of(const Block &key) {
   return patterns;
 }
 
-std::vector<std::string> residue_of(void (*call)(const uint8_t *, uint8_t *), const Block &key) {
-  run_on_own_stack(call, key);
+// Where the whole or a half of any of patterns stands in memory.
+void find_patterns(const std::vector<Block> &patterns, const uint8_t *memory, size_t size,
+                   const std::string &where, std::vector<std::string> *found) {
+  for (size_t k = 0; k < patterns.size(); ++k) {
+    for (size_t half = 0; half < 2; ++half) {
+      const uint8_t *needle = patterns[k].data() + 8 * half;
+      const uint8_t *end = memory + size;
+      for (const uint8_t *at = std::search(memory, end, needle, needle + 8); at != end;
+           at = std::search(at + 1, end, needle, needle + 8)) {
+        found->push_back(where + " +" + std::to_string(at - memory) + ": round key " +
+                         std::to_string(k) + " half " + std::to_string(half));
+      }
+    }
+  }
+}
+
+// The round keys of key, anywhere in what the last run left.
+std::vector<std::string> round_keys_left(const Block &key) {
   const std::vector<Block> patterns = patterns_of(key);
-  std::vector<std::string> found = hits(patterns, g_run.stack.data(), g_run.stack.size(), "stack");
-  const std::vector<std::string> in_registers =
-      hits(patterns, &g_run.vector_registers[0][0], sizeof g_run.vector_registers, "xmm");
-  found.insert(found.end(), in_registers.begin(), in_registers.end());
+  std::vector<std::string> found;
+  find_patterns(patterns, g_run.stack.data(), g_run.stack.size(), "stack", &found);
+  find_patterns(patterns, &g_run.registers.vector[0][0], sizeof g_run.registers.vector,
+                "vector registers", &found);
+  find_patterns(patterns, reinterpret_cast<const uint8_t *>(g_run.registers.general),
+                sizeof g_run.registers.general, "general registers", &found);
   return found;
 }
 
-std::vector<Block> sample_keys() {
-  std::vector<Block> keys;
-  for (unsigned k = 0; k < 5; ++k) {
-    Block key{};
-    for (size_t i = 0; i < key.size(); ++i) {
-      key[i] = static_cast<uint8_t>(k * 71 + i * 13 + 0x2b);
-    }
-    keys.push_back(key);
+// Every stack range below the call and every register in which two runs'
+// leftovers differ. (Above the call lie the harness's own frames.)
+std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const Registers &regs_a,
+                                     const std::vector<uint8_t> &stack_b, const Registers &regs_b) {
+  std::vector<std::string> found;
+  const uintptr_t base = reinterpret_cast<uintptr_t>(g_run.stack.data());
+  const size_t callee_part = regs_a.stack_pointer - base;
+  if (regs_a.stack_pointer != regs_b.stack_pointer || callee_part > stack_a.size()) {
+    return {"the call ran at another depth, or off its stack"};
   }
-  return keys;
+  for (size_t i = 0; i < callee_part; ++i) {
+    if (stack_a[i] != stack_b[i]) {
+      size_t end = i;
+      while (end < callee_part && stack_a[end] != stack_b[end]) {
+        ++end;
+      }
+      found.push_back("stack +" + std::to_string(i) + ": " + std::to_string(end - i) + " bytes");
+      i = end;
+    }
+  }
+  for (size_t r = 0; r < tarnel_test::kGeneralRegisters; ++r) {
+    if (regs_a.general[r] != regs_b.general[r]) {
+      found.push_back(std::string("register ") + tarnel_test::general_register_name(r));
+    }
+  }
+  for (size_t r = 0; r < tarnel_test::kVectorRegisters; ++r) {
+    if (std::memcmp(regs_a.vector[r], regs_b.vector[r], 16) != 0) {
+      found.push_back(std::string("vector register ") + tarnel_test::vector_register_name(r));
+    }
+  }
+  return found;
 }
 
-constexpr char kToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
-
-void parse(const uint8_t *key, uint8_t *out) { tarnel_parse(kToken, key, out); }
-
-void portable(const uint8_t *key, uint8_t *out) {
-  tarnel_modhex_decode(out, kToken, TARNEL_BLOCK_SIZE);
-  tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, out, key);
+// Runs call under two secrets and two tokens, after one run that binds
+// whatever it calls, and returns every difference in what they left.
+std::vector<std::string> differential(tarnel_test::Call call, bool takes_text,
+                                      Block *outs = nullptr) {
+  use_token(0);
+  run_with(call, takes_text, secret_of(1));
+  run_with(call, takes_text, secret_of(1));
+  const std::vector<uint8_t> stack = g_run.stack;
+  const Registers registers = g_run.registers;
+  if (outs != nullptr) {
+    outs[0] = out_block();
+  }
+  use_token(1);
+  run_with(call, takes_text, secret_of(2));
+  if (outs != nullptr) {
+    outs[1] = out_block();
+  }
+  use_token(0);
+  return differences(stack, registers, g_run.stack, g_run.registers);
 }
 
-void aesni(const uint8_t *key, uint8_t *out) {
-  tarnel_modhex_decode(out, kToken, TARNEL_BLOCK_SIZE);
-  tarnel::aes_decrypt_block(tarnel::AesBackend::kAesNi, out, key);
+// First in the file, so that the first calls of the process are these:
+// that is when the lazy binding runs. The caller's own copy of the key,
+// put into every vector register just before, must not count.
+TEST(Residue, NothingOfTheKeyAfterTheFirstCalls) {
+  use_token(0);
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!runs_here(c)) {
+      continue;
+    }
+    const Secret s = secret_of(0);
+    tarnel_test::fill_vector_registers(s.key.data());
+    run_with(c.call, c.takes_text, s);
+    EXPECT_EQ(round_keys_left(s.key), std::vector<std::string>{});
+    EXPECT_EQ(out_block(), expected_out(c, s));
+  }
 }
 
-// Controls: a copy of the key left in a frame, and one left in a vector
-// register, must be found.
-[[gnu::noinline]] void leave_key_on_stack(const uint8_t *key, uint8_t *out) {
+TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
+  for (const Case &c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (!runs_here(c)) {
+      continue;
+    }
+    Block outs[2];
+    EXPECT_EQ(differential(c.call, c.takes_text, outs), std::vector<std::string>{});
+    use_token(0);
+    EXPECT_EQ(outs[0], expected_out(c, secret_of(1)));
+    use_token(1);
+    EXPECT_EQ(outs[1], expected_out(c, secret_of(2)));
+    use_token(0);
+  }
+#if defined(TARNEL_RESIDUE_NO_REGISTERS)
+  std::printf("registers are not captured on this target: the stack alone is compared\n");
+#endif
+}
+
+// Controls: what a leak of each kind leaves must be found.
+[[gnu::noinline]] void key_copy_in_frame(const uint8_t *key, uint8_t *out) {
   volatile uint8_t copy[TARNEL_KEY_SIZE];
   for (size_t i = 0; i < TARNEL_KEY_SIZE; ++i) {
     copy[i] = key[i];
@@ -194,50 +319,25 @@ void aesni(const uint8_t *key, uint8_t *out) {
   out[0] = copy[0];
 }
 
+// Key-dependent, but no round key: invisible to the pattern search.
+[[gnu::noinline]] void key_dependent_byte_in_frame(const uint8_t *key, uint8_t *out) {
+  volatile uint8_t mixed = static_cast<uint8_t>(key[3] * 7 + 1);
+  out[0] = mixed;
+}
+
+[[gnu::noinline]] void key_dependent_general_register(const uint8_t *key, uint8_t *out) {
+  out[0] = 0;
 #if defined(__x86_64__)
-[[gnu::noinline]] void leave_key_in_register(const uint8_t *key, uint8_t *out) {
-  asm volatile("movdqu (%0), %%xmm5" : : "r"(key) : "xmm5");
-  out[0] = 0;
-}
+  asm volatile("movzbl (%0), %%r10d\n\tnotl %%r10d" : : "r"(key) : "r10");
 #elif defined(__i386__)
-[[gnu::noinline, gnu::target("sse2")]] void leave_key_in_register(const uint8_t *key,
-                                                                  uint8_t *out) {
-  asm volatile("movdqu (%0), %%xmm5" : : "r"(key) : "xmm5");
-  out[0] = 0;
-}
+  asm volatile("movzbl (%0), %%ecx\n\tnotl %%ecx" : : "r"(key) : "ecx");
+#elif defined(__aarch64__)
+  asm volatile("ldrb w9, [%0]\n\tmvn w9, w9" : : "r"(key) : "x9");
 #endif
-
-// First in the file, so that the first call of the process is among those
-// checked: that is when any lazy binding would run.
-TEST(Residue, NoneAfterTarnelParse) {
-  for (const Block &key : sample_keys()) {
-    EXPECT_EQ(residue_of(parse, key), std::vector<std::string>{});
-    EXPECT_EQ(g_run.out, tarnel_test::decrypt_token(kToken, key.data()));
-  }
 }
 
-TEST(Residue, NoneAfterEitherBackend) {
-  const struct {
-    const char *name;
-    tarnel::AesBackend backend;
-    void (*call)(const uint8_t *, uint8_t *);
-  } cases[] = {{"AES-NI", tarnel::AesBackend::kAesNi, aesni},
-               {"portable", tarnel::AesBackend::kPortable, portable}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(c.name);
-    if (!tarnel::aes_backend_available(c.backend)) {
-      std::printf("%s backend not available on this CPU\n", c.name);
-      continue;
-    }
-    for (const Block &key : sample_keys()) {
-      EXPECT_EQ(residue_of(c.call, key), std::vector<std::string>{});
-      EXPECT_EQ(g_run.out, tarnel_test::decrypt_token(kToken, key.data()));
-    }
-  }
-}
-
-TEST(Residue, TheScanFindsWhatIsLeft) {
-  const Block key = sample_keys()[1];
+TEST(Residue, TheChecksFindWhatIsLeft) {
+  const Block key = secret_of(1).key;
   // The reference schedule starts with the key, and its first expanded
   // round key is that of FIPS 197 Appendix A.1 for that appendix's key.
   ASSERT_EQ(round_keys(key)[0], key);
@@ -247,10 +347,16 @@ TEST(Residue, TheScanFindsWhatIsLeft) {
                              0x23, 0xa3, 0x39, 0x39, 0x2a, 0x6c, 0x76, 0x05};
   ASSERT_EQ(round_keys(fips_key)[1], fips_round1);
 
-  EXPECT_FALSE(residue_of(leave_key_on_stack, key).empty());
-#if defined(__x86_64__) || defined(__i386__)
-  if (tarnel::aes_backend_available(tarnel::AesBackend::kAesNi)) {
-    EXPECT_FALSE(residue_of(leave_key_in_register, key).empty());
+  run_on_own_stack(key_copy_in_frame, key.data(), key.size());
+  EXPECT_FALSE(round_keys_left(key).empty());
+  EXPECT_FALSE(differential(key_copy_in_frame, false).empty());
+  EXPECT_FALSE(differential(key_dependent_byte_in_frame, false).empty());
+#if !defined(TARNEL_RESIDUE_NO_REGISTERS)
+  EXPECT_FALSE(differential(key_dependent_general_register, false).empty());
+  if (tarnel_test::vector_mode() > 0) {
+    run_on_own_stack(tarnel_test::key_in_vector_register, key.data(), key.size());
+    EXPECT_FALSE(round_keys_left(key).empty());
+    EXPECT_FALSE(differential(tarnel_test::key_in_vector_register, false).empty());
   }
 #endif
 }
