@@ -8,6 +8,6 @@
 #include "wipe.h"
 
 void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::decode_nibbles<tarnel::Hex>(dst, text, n);
+  tarnel::decode_without_residue<tarnel::Hex>(dst, text, n);
   tarnel::clear_registers();
 }

@@ -6,7 +6,7 @@
 #include "tarnel.h"
 
 void tarnel_modhex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::decode_nibbles<tarnel::Modhex>(dst, text, n);
+  tarnel::decode_without_residue<tarnel::Modhex>(dst, text, n);
 }
 
 void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n) {

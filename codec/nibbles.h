@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "ct.h"
+#include "wipe.h"
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -275,6 +276,32 @@ inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
   for (size_t at = 0; at < 2 * n; at += 2 * kChunk) {
     store_bytes(dst + at / 2, pack_nibbles(chunk(at), chunk(at + kChunk)),
                 at_most(n - at / 2, kChunk));
+  }
+}
+
+// 32-bit x86 has seven general registers and no vector unit to count
+// on: the lane arithmetic spills characters to the decoder's frame, which
+// is then burned (GCC 12 makes frames of 750 and 1120 bytes). Elsewhere
+// the decoder works in registers alone.
+#if defined(__i386__)
+constexpr size_t kDecodeStackDepth = 1536;
+#else
+constexpr size_t kDecodeStackDepth = 0;
+#endif
+
+template <typename Alphabet>
+[[gnu::noinline]] void decode_nibbles_outlined(uint8_t *dst, const char *text, size_t n) {
+  decode_nibbles<Alphabet>(dst, text, n);
+}
+
+// decode_nibbles, leaving nothing of text on the stack.
+template <typename Alphabet>
+inline void decode_without_residue(uint8_t *dst, const char *text, size_t n) {
+  if constexpr (kDecodeStackDepth > 0) {
+    decode_nibbles_outlined<Alphabet>(dst, text, n);
+    burn_stack<kDecodeStackDepth>();
+  } else {
+    decode_nibbles<Alphabet>(dst, text, n);
   }
 }
 

@@ -19,7 +19,7 @@ void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
   // same: a call then leaves the same bytes whatever the token, and any
   // difference (the residue test looks for them) is a leak.
   uint8_t cipher[tarnel::kBlockSize];
-  tarnel::decode_nibbles<tarnel::Modhex>(cipher, token, tarnel::kBlockSize);
+  tarnel::decode_without_residue<tarnel::Modhex>(cipher, token, tarnel::kBlockSize);
   tarnel::aes_decrypt_block(tarnel::aes_default_backend(), dst, cipher, key);
   tarnel::wipe(cipher);
 }

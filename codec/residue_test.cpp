@@ -81,8 +81,11 @@ void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size)
 constexpr char kTokens[2][TARNEL_TOKEN_LENGTH + 1] = {"hkrfuctjhlincfectjrtnijcicnfrggl",
                                                       "jcrugtigeldcjtvthtuddvuneficbrbd"};
 char g_token[TARNEL_TOKEN_LENGTH + 1];
-void use_token(int k) { std::memcpy(g_token, kTokens[k], sizeof g_token); }
-uint8_t g_cipher[TARNEL_BLOCK_SIZE];
+uint8_t g_cipher[TARNEL_BLOCK_SIZE];  // the token's block, for the backends
+void use_token(int k) {
+  std::memcpy(g_token, kTokens[k], sizeof g_token);
+  tarnel_modhex_decode(g_cipher, g_token, TARNEL_BLOCK_SIZE);
+}
 
 struct Secret {
   Block key;
@@ -106,7 +109,6 @@ void hex_decode(const uint8_t *text, uint8_t *out) {
 
 template <tarnel::AesBackend backend>
 void decrypt(const uint8_t *key, uint8_t *out) {
-  tarnel_modhex_decode(g_cipher, g_token, TARNEL_BLOCK_SIZE);
   tarnel::aes_decrypt_block(backend, out, g_cipher, key);
 }
 
@@ -325,6 +327,7 @@ TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
   out[0] = mixed;
 }
 
+#if !defined(TARNEL_RESIDUE_NO_REGISTERS)
 [[gnu::noinline]] void key_dependent_general_register(const uint8_t *key, uint8_t *out) {
   out[0] = 0;
 #if defined(__x86_64__)
@@ -335,6 +338,7 @@ TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
   asm volatile("ldrb w9, [%0]\n\tmvn w9, w9" : : "r"(key) : "x9");
 #endif
 }
+#endif
 
 TEST(Residue, TheChecksFindWhatIsLeft) {
   const Block key = secret_of(1).key;
