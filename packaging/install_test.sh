@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
-# Usage: install_test.sh BUILD_DIR LIBDIR [EMULATOR...]
+# Usage: install_test.sh SOURCE_DIR BUILD_DIR LIBDIR [EMULATOR...]
 # Installs the build in BUILD_DIR into a scratch prefix, moves that tree to
-# another folder, and checks the installed files and that the moved tool runs:
-# exit 0 on a well-formed token, 1 on an ill-formed one, with the library
-# from the moved tree, as the target's own loader finds it. A cross build
-# gives its emulator (qemu-user and its options) to run the target's tool.
+# another folder, and checks the installed files, that pkg-config's paths
+# lead into the moved tree, and that the moved tool runs: exit 0 on a
+# well-formed token, 1 on an ill-formed one, with the library from the
+# moved tree, as the target's own loader finds it. A cross build gives its
+# emulator (qemu-user and its options) to run the target's tool. A native
+# build also configures the tree again with an absolute library dir and
+# checks the same of that install.
 set -euo pipefail
-build=$1
-libdir=$2
-shift 2
+source=$1
+build=$2
+libdir=$3
+shift 3
 runner=("$@")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -29,26 +33,57 @@ key=ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b
 good=jcrugtigeldcjtvthtuddvuneficbrbd
 bad=ccrugtigeldcjtvthtuddvuneficbrbd
 
-out=$("${runner[@]}" "$root/bin/inspect-token" "$key" "$good") || { echo "well-formed token: exit $?"; exit 1; }
-[ "${out##*$'\n'}" = "  crc check: ok" ] || { echo "well-formed token: $out"; exit 1; }
+# The tree at $1 (its tool in $1/$2, its .pc in $1/$3): the tool's two
+# exit statuses, the library it loads, and the .pc's paths.
+check_tree() {
+  local root=$1 tool=$1/$2 pcdir=$1/$3
+  local out status
+  out=$("${runner[@]}" "$tool" "$key" "$good") || { echo "well-formed token: exit $?"; exit 1; }
+  [ "${out##*$'\n'}" = "  crc check: ok" ] || { echo "well-formed token: $out"; exit 1; }
 
-set +e
-out=$("${runner[@]}" "$root/bin/inspect-token" "$key" "$bad")
-status=$?
-set -e
-[ "$status" -eq 1 ] || { echo "ill-formed token: exit $status"; exit 1; }
-[ "${out##*$'\n'}" = "  crc check: fail" ] || { echo "ill-formed token: $out"; exit 1; }
+  set +e
+  out=$("${runner[@]}" "$tool" "$key" "$bad")
+  status=$?
+  set -e
+  [ "$status" -eq 1 ] || { echo "ill-formed token: exit $status"; exit 1; }
+  [ "${out##*$'\n'}" = "  crc check: fail" ] || { echo "ill-formed token: $out"; exit 1; }
 
-# The tool found the moved tree's library, not the build's. Under qemu the
-# variable goes to the target's loader alone (-E), not to qemu's own.
-if ((${#runner[@]})); then
-  trace=$("${runner[@]}" -E LD_TRACE_LOADED_OBJECTS=1 "$root/bin/inspect-token")
-else
-  trace=$(LD_TRACE_LOADED_OBJECTS=1 "$root/bin/inspect-token")
+  # The tool found this tree's library, not the build's. Under qemu the
+  # variable goes to the target's loader alone (-E), not to qemu's own.
+  local trace lib
+  if ((${#runner[@]})); then
+    trace=$("${runner[@]}" -E LD_TRACE_LOADED_OBJECTS=1 "$tool")
+  else
+    trace=$(LD_TRACE_LOADED_OBJECTS=1 "$tool")
+  fi
+  lib=$(sed -n 's/.*libtarnel.so.0 => \([^ ]*\).*/\1/p' <<<"$trace")
+  case "$(realpath "$lib")" in
+    "$(realpath "$root")"/*) ;;
+    *) echo "loaded libtarnel.so.0 from $lib, not from $root"; exit 1 ;;
+  esac
+
+  # pkg-config leads to this tree's header and library.
+  local includedir libdir
+  includedir=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=includedir tarnel)
+  libdir=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=libdir tarnel)
+  [ -e "$includedir/tarnel.h" ] && [ -e "$libdir/libtarnel.so" ] ||
+    { echo "tarnel.pc in $pcdir points to $includedir and $libdir"; exit 1; }
+  case "$(realpath "$libdir")" in
+    "$(realpath "$root")"/*) ;;
+    *) echo "tarnel.pc's libdir $libdir is not in $root"; exit 1 ;;
+  esac
+}
+
+check_tree "$root" bin/inspect-token "$libdir/pkgconfig"
+echo "installed, moved and ran from $root; pkg-config finds it there"
+
+if ((${#runner[@]} == 0)); then
+  # An absolute library dir, installed under a DESTDIR.
+  abs=$scratch/absolute
+  cmake -S "$source" -B "$abs/build" -DTARNEL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX=/opt/tarnel -DCMAKE_INSTALL_LIBDIR=/opt/tarnel/lib64 >/dev/null
+  cmake --build "$abs/build" --target inspect-token >/dev/null
+  DESTDIR=$abs/root cmake --install "$abs/build" >/dev/null
+  check_tree "$abs/root/opt/tarnel" bin/inspect-token lib64/pkgconfig
+  echo "with an absolute library dir: installed under DESTDIR, ran, and pkg-config finds it"
 fi
-lib=$(sed -n 's/.*libtarnel.so.0 => \([^ ]*\).*/\1/p' <<<"$trace")
-case "$lib" in
-  "$root"/*) ;;
-  *) echo "loaded libtarnel.so.0 from $lib, not from $root"; exit 1 ;;
-esac
-echo "installed, moved and ran from $root"
