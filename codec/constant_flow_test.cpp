@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "aes.h"
 #include "tarnel.h"
@@ -49,21 +50,52 @@ void declassify(T *p, size_t n) {
   VALGRIND_MAKE_MEM_DEFINED(p, n);
 }
 
-// The key's text, secret in every bit but bit 5, which all of 0-9 and
-// a-f share: the end-of-text test stays decidable, a lookup or a branch on
-// a digit's value does not.
-bool hex_decode_of_a_secret_key_text() {
-  char text[TARNEL_TOKEN_LENGTH + 1];
-  std::memcpy(text, tarnel_test::hex(kKey).c_str(), sizeof text);
-  unsigned char vbits[TARNEL_TOKEN_LENGTH];
-  std::memset(vbits, 0xDF, sizeof vbits);
-  if (VALGRIND_SET_VBITS(text, vbits, sizeof vbits) != 1) {
-    return false;
+// Texts of every length from 0 to 2n characters are decoded, each with
+// every bit of every character secret but its highest set bit: each
+// character is then known not to be the NUL, so the end-of-text test stays
+// decidable (and the NUL after the text is defined), while a lookup or a
+// branch on a character's value, or on a word of them, is not. The texts
+// mix digits, lower- and upper-case letters and bytes outside either
+// alphabet; and, so that a branch on a whole word cannot be decided by one
+// character of another kind in it, each kind also fills texts alone.
+// Short texts matter too: there a word is mostly defined padding.
+bool decoder_over_secret_texts(tarnel_test::Decoder decode, const char *alphabet) {
+  static const char *const kKinds[] = {
+      "0123456789abcdefABCDEFcbdefghijklnrtuvCBDEFGHIJKLNRTUVgGzZ/:@`~ \x7f\x80\xc1\xff",
+      "0123456789",
+      "abcdefcbdefghijklnrtuv",
+      "ABCDEFCBDEFGHIJKLNRTUV",
+      "gwxyzGWXYZ/:@`~ \x01\x7f\x80\xc1\xff",
+  };
+  constexpr size_t n = TARNEL_KEY_SIZE;
+  bool all_right = true;
+  for (const char *kind : kKinds) {
+    const size_t kind_size = std::strlen(kind);
+    for (size_t length = 0; length <= 2 * n; ++length) {
+      char text[2 * n + 1] = {};
+      for (size_t i = 0; i < length; ++i) {
+        text[i] = kind[(i * 7 + length) % kind_size];
+      }
+      const std::vector<uint8_t> expected = tarnel_test::reference_decode(alphabet, text, n);
+      unsigned char vbits[2 * n + 1] = {};  // a set bit marks an undefined one
+      for (size_t i = 0; i < length; ++i) {
+        const unsigned c = static_cast<unsigned char>(text[i]);
+        unsigned top = 0x80;
+        while ((c & top) == 0) {
+          top >>= 1;
+        }
+        vbits[i] = static_cast<unsigned char>(0xFF & ~top);
+      }
+      if (VALGRIND_SET_VBITS(text, vbits, sizeof vbits) != 1) {
+        return false;
+      }
+      uint8_t out[n];
+      decode(out, text, n);
+      declassify(out, sizeof out);
+      all_right = all_right && std::memcmp(out, expected.data(), n) == 0;
+    }
   }
-  Block key{};
-  tarnel_hex_decode(key.data(), text, key.size());
-  declassify(key.data(), key.size());
-  return key == kKey;
+  return all_right;
 }
 
 bool parse_under_a_secret_key() {
@@ -125,7 +157,12 @@ int main() {
     return 1;
   }
   expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
-  expect_reports("tarnel_hex_decode, key text secret", false, hex_decode_of_a_secret_key_text);
+  expect_reports("tarnel_hex_decode, every length of secret text", false, [] {
+    return decoder_over_secret_texts(tarnel_hex_decode, tarnel_test::kHexAlphabet);
+  });
+  expect_reports("tarnel_modhex_decode, every length of secret text", false, [] {
+    return decoder_over_secret_texts(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
+  });
   expect_reports("tarnel_parse, key bytes secret", false, parse_under_a_secret_key);
   for (const auto &b : tarnel_test::kBackends) {
     const std::string name = std::string(b.name) + " backend, key bytes secret";
