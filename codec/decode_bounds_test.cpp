@@ -1,0 +1,129 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// What the decoders may read: at most min(2n, strlen(text) + 1)
+// characters, and nothing after a NUL. Each text is laid so that its last
+// character that may be read is the last byte before an unmapped page: a
+// read past it is a fault, in every build, not only under AddressSanitizer.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "exhaustive.h"
+#include "tarnel.h"
+#include "test_support.h"
+
+namespace {
+
+struct NamedDecoder {
+  const char *name;
+  tarnel_test::Decoder decode;
+  const char *alphabet;
+};
+
+void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
+
+constexpr NamedDecoder kDecoders[] = {
+    {"Hex", tarnel_hex_decode, tarnel_test::kHexAlphabet},
+    {"Modhex", tarnel_modhex_decode, tarnel_test::kModhexAlphabet},
+};
+
+// Two pages, the second unmapped: text placed at end() - size ends at the
+// boundary.
+class GuardedPage {
+ public:
+  GuardedPage() {
+    size_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    void *pages =
+        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (pages != MAP_FAILED) {
+      base_ = static_cast<char *>(pages);
+      if (mprotect(base_ + size_, size_, PROT_NONE) != 0) {
+        munmap(base_, 2 * size_);
+        base_ = nullptr;
+      }
+    }
+  }
+  ~GuardedPage() {
+    if (base_ != nullptr) {
+      munmap(base_, 2 * size_);
+    }
+  }
+  GuardedPage(const GuardedPage &) = delete;
+  GuardedPage &operator=(const GuardedPage &) = delete;
+
+  bool ok() const { return base_ != nullptr; }
+  // Copies bytes so that the last of them is the last readable byte.
+  const char *place(const std::string &bytes) {
+    char *at = base_ + size_ - bytes.size();
+    std::memcpy(at, bytes.data(), bytes.size());
+    return at;
+  }
+
+ private:
+  char *base_ = nullptr;
+  size_t size_ = 0;
+};
+
+// Characters of the alphabet in both cases, and bytes outside it.
+std::string letters(const char *alphabet, size_t count, size_t seed) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) {
+    const size_t k = i * 5 + seed;
+    const char c = k % 11 == 10 ? "z/~\x80\xff"[k % 5] : alphabet[k % 16];
+    text += static_cast<char>(k % 3 == 0 ? std::toupper(static_cast<unsigned char>(c)) : c);
+  }
+  return text;
+}
+
+class DecoderBounds : public testing::TestWithParam<NamedDecoder> {};
+
+// For every n from 0 to past one block: 2n characters and no NUL (reads
+// at most 2n), and every shorter text with its NUL (reads at most the
+// text and its NUL), each ending at the unmapped page.
+TEST_P(DecoderBounds, ReadsNothingPastWhatItMay) {
+  GuardedPage page;
+  ASSERT_TRUE(page.ok()) << "mmap or mprotect failed";
+  const NamedDecoder &d = GetParam();
+  for (size_t n = 0; n <= tarnel_test::kMaxBytes; ++n) {
+    for (size_t length = 0; length <= 2 * n; ++length) {
+      const std::string text = letters(d.alphabet, length, n);
+      const bool with_nul = length < 2 * n;
+      const char *placed = page.place(with_nul ? text + '\0' : text);
+      // The reference reads a copy with its NUL, wherever it is.
+      const std::vector<uint8_t> want = tarnel_test::reference_decode(d.alphabet, text.c_str(), n);
+      EXPECT_EQ(tarnel_test::decode_checked(d.decode, placed, n), want)
+          << "n=" << n << " length=" << length;
+    }
+  }
+}
+
+// A NUL at every position, valid characters after it: they must not be
+// decoded. The bytes are those of the characters before the NUL, then 0.
+TEST_P(DecoderBounds, NothingAfterTheNulIsDecoded) {
+  const NamedDecoder &d = GetParam();
+  for (size_t n = 1; n <= tarnel_test::kMaxBytes; ++n) {
+    for (size_t nul = 0; nul < 2 * n; ++nul) {
+      std::string text = letters(d.alphabet, 2 * n + 2, nul);
+      text[nul] = '\0';
+      std::vector<uint8_t> want(n, 0);
+      for (size_t i = 0; i < nul; ++i) {
+        want[i / 2] |= static_cast<uint8_t>(tarnel_test::reference_nibble(d.alphabet, text[i])
+                                            << (i % 2 == 0 ? 4 : 0));
+      }
+      EXPECT_EQ(tarnel_test::decode_checked(d.decode, text.c_str(), n), want)
+          << "n=" << n << " NUL at " << nul;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(kDecoders),
+                         [](const testing::TestParamInfo<NamedDecoder> &info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
