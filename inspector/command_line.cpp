@@ -10,8 +10,10 @@
 
 int run_command_line(int argc, const char *const *argv) {
   if (argc < 3) {
-    // With an empty argument vector there is no name to show.
-    const char *name = argc > 0 && argv[0] != nullptr ? argv[0] : "inspect-token";
+    // With an empty argument vector there is no name to show; Linux (5.18
+    // and later) then passes an empty argv[0].
+    const char *name =
+        argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "inspect-token";
     std::printf("Usage: %s <aeskey> <token>\n", name);
     std::fputs(" AESKEY: Hex encoded AES-key\n", stdout);
     std::fputs(" TOKEN: ModHex encoded token\n", stdout);

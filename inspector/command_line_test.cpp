@@ -103,28 +103,11 @@ TEST(CommandLine, LostReportIsNoPass) {
 }
 
 // A pipe or a file gets the whole report at exit, in one write(2): a pipe
-// in packet mode (O_DIRECT) keeps each write a packet of its own. Read
-// while the tool runs, since a pipe holds only so many packets.
+// in packet mode (O_DIRECT) keeps each write a packet of its own.
 TEST(CommandLine, ReportReachesAPipeInOneWrite) {
   const auto plain = run_tool({"inspect-token", kKeyText, kGoodToken});
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_DIRECT), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  const pid_t pid = inspector_test::spawn_tool({"inspect-token", kKeyText, kGoodToken}, &actions);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[1]);
-  std::vector<std::string> packets;
-  char packet[PIPE_BUF];
-  ssize_t got = 0;
-  while ((got = read(fds[0], packet, sizeof packet)) > 0) {
-    packets.emplace_back(packet, static_cast<size_t>(got));
-  }
-  close(fds[0]);
-  EXPECT_EQ(inspector_test::wait_status(pid), 0);
-  EXPECT_EQ(packets, std::vector<std::string>{plain.out});
+  EXPECT_EQ(inspector_test::packets_of_run({"inspect-token", kKeyText, kGoodToken}),
+            std::vector<std::string>{plain.out});
 }
 
 // A cookie stream whose writes fail as planned: the first `failures`
@@ -175,22 +158,53 @@ TEST(CommandLine, FinishOutputFailsOnAnyLostWrite) {
   }
 }
 
-// The kernel gives argv[0] = "" to a program started with no arguments at
-// all, so the empty vector is checked in-process.
-TEST(CommandLine, EmptyArgumentVectorNamesTheTool) {
-  FILE *capture = std::tmpfile();
-  ASSERT_NE(capture, nullptr);
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  dup2(fileno(capture), STDOUT_FILENO);
-  const char *const argv[] = {nullptr};
-  const int status = run_command_line(0, argv);
-  std::fflush(stdout);
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  EXPECT_EQ(inspector_test::read_all(capture), kUsage);
-  EXPECT_EQ(status, 1);
-  std::fclose(capture);
+// A missing or empty program name: the usage line names the tool. The
+// kernel gives argv[0] = "" to a program started with no arguments at all,
+// so the vectors without one are checked in-process, and an empty name
+// through the built tool too.
+TEST(CommandLine, MissingOrEmptyProgramNameNamesTheTool) {
+  const char *const empty_vector[] = {nullptr};
+  const char *const null_name[] = {nullptr, nullptr};
+  const char *const empty_name[] = {"", nullptr};
+  const struct {
+    const char *name;
+    int argc;
+    const char *const *argv;
+  } cases[] = {{"argc 0", 0, empty_vector},
+               {"argc 1, argv[0] NULL", 1, null_name},
+               {"argc 1, argv[0] empty", 1, empty_name}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    FILE *capture = std::tmpfile();
+    ASSERT_NE(capture, nullptr);
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    dup2(fileno(capture), STDOUT_FILENO);
+    const int status = run_command_line(c.argc, c.argv);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(inspector_test::read_all(capture), kUsage);
+    EXPECT_EQ(status, 1);
+    std::fclose(capture);
+  }
+  const auto result = run_tool({""});
+  EXPECT_EQ(result.out, kUsage);
+  EXPECT_EQ(result.status, 1);
+}
+
+// The buffering follows standard output alone: with a terminal on standard
+// input and a pipe on standard output, the report still reaches the pipe
+// in one write.
+TEST(CommandLine, TerminalOnStandardInputLeavesThePipeOneWrite) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::vector<std::string> packets =
+      inspector_test::packets_of_run({"inspect-token", kKeyText, kGoodToken}, ptsname(master));
+  close(master);
+  EXPECT_EQ(packets.size(), 1U);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -93,6 +94,37 @@ inline RunResult run_tool(const std::vector<std::string> &args, const char *stdo
   std::fclose(out);
   std::fclose(err);
   return result;
+}
+
+// Runs the program (see spawn_tool) with standard output on a pipe in
+// packet mode (O_DIRECT), where each write(2) is a packet of its own, and
+// standard input from stdin_path; returns the packets, read while it runs,
+// since a pipe holds only so many of them.
+inline std::vector<std::string> packets_of_run(const std::vector<std::string> &args,
+                                               const char *stdin_path = "/dev/null") {
+  int fds[2];
+  if (pipe2(fds, O_DIRECT) != 0) {
+    return {"pipe2 failed"};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_path, O_RDWR | O_NOCTTY, 0);
+  const pid_t pid = spawn_tool(args, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(fds[1]);
+  std::vector<std::string> packets;
+  char packet[PIPE_BUF];
+  ssize_t got = 0;
+  while ((got = read(fds[0], packet, sizeof packet)) > 0) {
+    packets.emplace_back(packet, static_cast<size_t>(got));
+  }
+  close(fds[0]);
+  if (wait_status(pid) < 0) {
+    packets.emplace_back("the tool did not exit");
+  }
+  return packets;
 }
 
 }  // namespace inspector_test
