@@ -3,12 +3,14 @@
 // Fuzzes the five codec operations on arbitrary bytes, with checks that can
 // fail: nothing written past the output, the decoders give the reference
 // decoders' bytes and ignore case, ModHex encoding round-trips, tarnel_parse
-// agrees with Nettle, tarnel_crc16 with the bitwise definition.
+// and every AES backend this CPU can run (through the library's internal
+// seam) agree with Nettle, tarnel_crc16 with the bitwise definition.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "aes.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -74,6 +76,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     require(plain[TARNEL_BLOCK_SIZE] == kCanary);
     const tarnel_test::Block expected = tarnel_test::decrypt_token(token, key);
     require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
+
+    const std::vector<uint8_t> cipher =
+        tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
+    for (const auto &b : tarnel_test::kBackends) {
+      if (tarnel::aes_backend_available(b.backend)) {
+        plain[TARNEL_BLOCK_SIZE] = kCanary;
+        tarnel::aes_decrypt_block(b.backend, plain, cipher.data(), key);
+        require(plain[TARNEL_BLOCK_SIZE] == kCanary);
+        require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
+      }
+    }
   }
 
   require(tarnel_crc16(data, size) == tarnel_test::fcs16_bitwise(data, size));
