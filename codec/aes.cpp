@@ -70,9 +70,7 @@ void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in, cons
     case AesBackend::kAesNi:
       aes_ni_decrypt(out, in, key);
       // The round keys stay in registers on x86-64; 32-bit x86 has too few.
-      if constexpr (kAesNiStackDepth > 0) {
-        burn_stack<kAesNiStackDepth>();
-      }
+      burn_stack<kAesNiStackDepth>();
       clear_sse_registers();
       break;
     case AesBackend::kArmv8:

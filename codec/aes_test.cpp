@@ -86,24 +86,29 @@ TEST_P(AesBackends, OutputOverTheKeyOrTheCiphertext) {
   EXPECT_EQ(over_cipher, plain);
 }
 
-// The backend follows the CPU, as the compiler's runtime or the kernel
-// reports it apart from the library; the CPU is asked once per process,
-// however often the choice is read.
-TEST(AesBackendChoice, FollowsTheCpuAndIsMadeOnce) {
-  bool aes_ni = false;
-  bool armv8 = false;
+// The backend this CPU should get, from what the compiler's runtime or
+// the kernel reports, apart from the library.
+AesBackend backend_of_this_cpu() {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_cpu_init();
-  aes_ni = __builtin_cpu_supports("aes") != 0;
+  if (__builtin_cpu_supports("aes") != 0) {
+    return AesBackend::kAesNi;
+  }
 #elif defined(__aarch64__)
-  armv8 = (getauxval(AT_HWCAP) & HWCAP_AES) != 0;
+  if ((getauxval(AT_HWCAP) & HWCAP_AES) != 0) {
+    return AesBackend::kArmv8;
+  }
 #endif
-  EXPECT_EQ(tarnel::aes_backend_available(AesBackend::kAesNi), aes_ni);
-  EXPECT_EQ(tarnel::aes_backend_available(AesBackend::kArmv8), armv8);
+  return AesBackend::kPortable;
+}
+
+// The backend follows the CPU; the CPU is asked once per process, however
+// often the choice is read.
+TEST(AesBackendChoice, FollowsTheCpuAndIsMadeOnce) {
+  const AesBackend expected = backend_of_this_cpu();
+  EXPECT_EQ(tarnel::aes_backend_available(AesBackend::kAesNi), expected == AesBackend::kAesNi);
+  EXPECT_EQ(tarnel::aes_backend_available(AesBackend::kArmv8), expected == AesBackend::kArmv8);
   EXPECT_TRUE(tarnel::aes_backend_available(AesBackend::kPortable));
-  const AesBackend expected = aes_ni  ? AesBackend::kAesNi
-                              : armv8 ? AesBackend::kArmv8
-                                      : AesBackend::kPortable;
   for (int call = 0; call < 1000; ++call) {
     ASSERT_EQ(tarnel::aes_default_backend(), expected) << "call " << call;
   }

@@ -241,11 +241,14 @@ std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const 
       i = end;
     }
   }
+  // None are captured on some targets.
+  // cppcheck-suppress unsignedLessThanZero
   for (size_t r = 0; r < tarnel_test::kGeneralRegisters; ++r) {
     if (regs_a.general[r] != regs_b.general[r]) {
       found.push_back(std::string("register ") + tarnel_test::general_register_name(r));
     }
   }
+  // cppcheck-suppress unsignedLessThanZero
   for (size_t r = 0; r < tarnel_test::kVectorRegisters; ++r) {
     if (std::memcmp(regs_a.vector[r], regs_b.vector[r], 16) != 0) {
       found.push_back(std::string("vector register ") + tarnel_test::vector_register_name(r));

@@ -38,6 +38,10 @@ template <size_t depth>
   }
 }
 
+// Where nothing is left to burn.
+template <>
+inline void burn_stack<0>() {}
+
 // Zeros bytes in memory; the empty asm claims to read them, so that the
 // stores are not dropped as dead.
 template <typename T, size_t n>
