@@ -2,10 +2,11 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
-#include <climits>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "echo.h"
 #include "inspect_token.h"
 
 int run_command_line(int argc, const char *const *argv) {
@@ -31,10 +32,9 @@ int run_command_line(int argc, const char *const *argv) {
   size_t token_length = std::strlen(token_text);
   if (token_length > kTokenTextLength) {
     const size_t dropped = token_length - kTokenTextLength;
-    // Linux caps an argument at 128 KiB, far below INT_MAX; the clamp only
-    // keeps the precision an int for other callers.
-    const int shown = dropped > INT_MAX ? INT_MAX : static_cast<int>(dropped);
-    std::printf("warning: overlong token, ignoring prefix: %.*s\n", shown, token_text);
+    std::fputs("warning: overlong token, ignoring prefix: ", stdout);
+    echo_text(token_text, dropped);
+    std::putchar('\n');
     token_text += dropped;
     token_length = kTokenTextLength;
   }
@@ -47,8 +47,20 @@ int run_command_line(int argc, const char *const *argv) {
 }
 
 int finish_output(std::FILE *stream, int status) {
-  if (std::fflush(stream) != 0 || std::ferror(stream) != 0) {
-    return 1;
+  const bool flushed = std::fflush(stream) == 0;
+  const int cause = errno;  // of the flush, or of the earlier write that failed
+  if (flushed && std::ferror(stream) == 0) {
+    return status;
   }
-  return status;
+  // The report's own channel is the broken one, so the cause goes to
+  // standard error, as the core utilities say it; a reader that left
+  // (EPIPE) needs no word.
+  if (cause != EPIPE) {
+    if (cause != 0) {
+      std::fprintf(stderr, "inspect-token: write error: %s\n", std::strerror(cause));
+    } else {
+      std::fputs("inspect-token: write error\n", stderr);
+    }
+  }
+  return 1;
 }

@@ -19,7 +19,8 @@ int run_command_line(int argc, const char *const *argv);
 // written to it: status 0 says a report was printed and passed, and a
 // report that did not reach its reader (a closed pipe, a full disk) was not
 // printed. A write that failed before the final flush counts too, though
-// the flush itself then succeeds.
+// the flush itself then succeeds. The cause of a failure, but for a reader
+// that went away (EPIPE), is said in one line on standard error.
 int finish_output(std::FILE *stream, int status);
 
 #endif  // INSPECTOR_COMMAND_LINE_H

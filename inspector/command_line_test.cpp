@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <string>
@@ -94,12 +96,118 @@ TEST(CommandLine, ArgumentsAfterTheTokenAreIgnored) {
   EXPECT_EQ(extra.status, 0);
 }
 
-// A report that cannot be written was not printed: no pass.
+// Runs the tool with standard output on out_fd (closed when -1) and
+// standard error on a pipe; file_size_zero sets its RLIMIT_FSIZE to 0.
+inspector_test::RunResult run_with_stdout(const std::vector<std::string> &args, int out_fd,
+                                          bool file_size_zero = false) {
+  inspector_test::RunResult result;
+  int err[2];
+  if (pipe(err) != 0) {
+    return result;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out_fd < 0) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
+  }
+  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+  posix_spawn_file_actions_addclose(&actions, err[0]);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  // The child inherits the limit it is started with; this process writes
+  // no file while it is set.
+  rlimit saved{};
+  getrlimit(RLIMIT_FSIZE, &saved);
+  if (file_size_zero) {
+    rlimit zero = saved;
+    zero.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &zero);
+  }
+  const pid_t pid = inspector_test::spawn_tool(args, &actions);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  posix_spawn_file_actions_destroy(&actions);
+  close(err[1]);
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(err[0], chunk, sizeof chunk)) > 0) {
+    result.err.append(chunk, static_cast<size_t>(got));
+  }
+  close(err[0]);
+  result.status = inspector_test::wait_status(pid);
+  return result;
+}
+
+// A report that cannot be written was not printed: no pass, and never a
+// death by SIGPIPE or SIGXFSZ. The cause goes to standard error, but for
+// a reader that went away.
 TEST(CommandLine, LostReportIsNoPass) {
-  const auto result = run_tool({"inspect-token", kKeyText, kGoodToken}, "/dev/full");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(run_tool({"inspect-token", kKeyText, kGoodToken}, "/dev/null").status, 0);
+  const std::vector<std::string> report = {"inspect-token", kKeyText, kGoodToken};
+  const std::vector<std::string> long_report = {"inspect-token", kKeyText,
+                                                std::string(70000, 'c') + kGoodToken};
+  const auto gone_reader = [](const std::vector<std::string> &args) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      return inspector_test::RunResult{};
+    }
+    close(fds[0]);
+    auto result = run_with_stdout(args, fds[1]);
+    close(fds[1]);
+    return result;
+  };
+  const auto to_file = [](const std::vector<std::string> &args, const char *path,
+                          bool file_size_zero) {
+    const int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    auto result = run_with_stdout(args, fd, file_size_zero);
+    close(fd);
+    return result;
+  };
+  char scratch[] = "/tmp/inspect-token-test-XXXXXX";
+  const int scratch_fd = mkstemp(scratch);
+  ASSERT_GE(scratch_fd, 0);
+  close(scratch_fd);
+
+  const struct {
+    const char *name;
+    inspector_test::RunResult result;
+    const char *err;
+  } cases[] = {
+      {"standard output closed", run_with_stdout(report, -1),
+       "inspect-token: write error: Bad file descriptor\n"},
+      {"full device", to_file(report, "/dev/full", false),
+       "inspect-token: write error: No space left on device\n"},
+      {"file size limit 0", to_file(report, scratch, true),
+       "inspect-token: write error: File too large\n"},
+      {"reader gone before the write", gone_reader(report), ""},
+      {"reader gone, a report longer than the pipe", gone_reader(long_report), ""},
+  };
+  unlink(scratch);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.result.status, 1);
+    EXPECT_EQ(c.result.err, c.err);
+  }
+  EXPECT_EQ(run_tool(report, "/dev/null").status, 0);
+}
+
+// A reader that closes at once races the tool's one write: whichever wins,
+// the status says what happened (0 if the report got there first), and no
+// run dies of SIGPIPE or says anything.
+TEST(CommandLine, ReaderThatClosesAtOnceNeverKillsTheTool) {
+  for (int run = 0; run < 40; ++run) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, fds[0]);
+    const pid_t pid = inspector_test::spawn_tool({"inspect-token", kKeyText, kGoodToken}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[0]);
+    close(fds[1]);
+    const int status = inspector_test::wait_status(pid);
+    EXPECT_TRUE(status == 0 || status == 1) << "run " << run << ": status " << status;
+  }
 }
 
 // A pipe or a file gets the whole report at exit, in one write(2): a pipe
@@ -108,6 +216,64 @@ TEST(CommandLine, ReportReachesAPipeInOneWrite) {
   const auto plain = run_tool({"inspect-token", kKeyText, kGoodToken});
   EXPECT_EQ(inspector_test::packets_of_run({"inspect-token", kKeyText, kGoodToken}),
             std::vector<std::string>{plain.out});
+}
+
+// What the tool writes to a terminal: standard output on a pseudo-terminal
+// in raw mode, so that its bytes arrive untranslated.
+std::string run_on_terminal(const std::vector<std::string> &args) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    return "no pseudo-terminal";
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  termios mode{};
+  tcgetattr(slave, &mode);
+  cfmakeraw(&mode);
+  tcsetattr(slave, TCSANOW, &mode);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, slave, STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const pid_t pid = inspector_test::spawn_tool(args, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  std::string out;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(master, chunk, sizeof chunk)) > 0) {  // EIO once the tool has gone
+    out.append(chunk, static_cast<size_t>(got));
+  }
+  close(master);
+  inspector_test::wait_status(pid);
+  return out;
+}
+
+// On a terminal, the echoed key, token and dropped prefix show every byte
+// that is not printable ASCII as \xNN, so that they cannot retitle, clear
+// or recolour it; to a pipe or a file they stay exactly as given.
+TEST(CommandLine, EchoesOnATerminalAreEscaped) {
+  const std::string key = "\x1b]0;title\x07\x1b[2J\x9b" + std::string(17, 'a');
+  ASSERT_EQ(key.size(), 32U);
+  const std::string prefix = "\x1b[31m\x01~";
+  const std::vector<std::string> args = {"inspect-token", key, prefix + kGoodToken};
+  const std::string shown = run_on_terminal(args);
+  EXPECT_NE(shown.find("warning: overlong token, ignoring prefix: \\x1b[31m\\x01~\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("  aeskey: \\x1b]0;title\\x07\\x1b[2J\\x9b" + std::string(17, 'a') + "\n"),
+            std::string::npos)
+      << shown;
+  EXPECT_NE(shown.find("  token: " + kGoodToken + "\n"), std::string::npos) << shown;
+  for (const char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(c == '\n' || (byte >= 0x20 && byte <= 0x7E)) << "byte " << unsigned{byte};
+  }
+  const auto piped = run_tool(args);
+  EXPECT_EQ(piped.out.rfind("warning: overlong token, ignoring prefix: " + prefix + "\n", 0), 0U);
+  EXPECT_NE(piped.out.find("  aeskey: " + key + "\n"), std::string::npos);
+  // A valid key and token read the same either way.
+  EXPECT_EQ(run_on_terminal({"inspect-token", kKeyText, kGoodToken}),
+            run_tool({"inspect-token", kKeyText, kGoodToken}).out);
 }
 
 // A cookie stream whose writes fail as planned: the first `failures`

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
+#include "echo.h"
 #include "tarnel.h"
 #include "token_record.h"
 
@@ -28,10 +30,14 @@ int inspect_token(const char *key_text, const char *token_text) {
   char uid_modhex[2 * kUidSize + 1];
 
   std::fputs("Input:\n", stdout);
-  std::printf("  token: %s\n", token_text);
+  std::fputs("  token: ", stdout);
+  echo_text(token_text, std::strlen(token_text));
+  std::putchar('\n');
   tarnel_modhex_decode(scratch, token_text, kBlockSize);
   print_dump(scratch);
-  std::printf("  aeskey: %s\n", key_text);
+  std::fputs("  aeskey: ", stdout);
+  echo_text(key_text, std::strlen(key_text));
+  std::putchar('\n');
   tarnel_hex_decode(scratch, key_text, kBlockSize);
   print_dump(scratch);
 

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -34,31 +35,61 @@ inline std::string read_all(FILE *file) {
   return text;
 }
 
-// Starts the program at path with the argument vector args (args[0] is the
-// name it is run under), an empty environment and actions for its files;
-// returns its pid, or -1. A cross build's tests name the emulator in
-// INSPECT_TOKEN_RUNNER: the program then runs under it, with args[0]
-// passed on through qemu's -0.
-inline pid_t spawn_tool(const std::vector<std::string> &args,
-                        const posix_spawn_file_actions_t *actions,
-                        const std::string &path = INSPECT_TOKEN_PATH) {
-  std::vector<std::string> command = args;
-  std::string program = path;
+// The command that runs the program at path with the argument vector args
+// (args[0] is the name it is run under). A cross build's tests name the
+// emulator in INSPECT_TOKEN_RUNNER: the program then runs under it, with
+// args[0] passed on through qemu's -0.
+inline std::vector<std::string> tool_command(const std::vector<std::string> &args,
+                                             const std::string &path) {
 #ifdef INSPECT_TOKEN_RUNNER
-  command = {INSPECT_TOKEN_RUNNER, "-0", args.empty() ? "" : args[0], path};
+  std::vector<std::string> command = {INSPECT_TOKEN_RUNNER, "-0", args.empty() ? "" : args[0],
+                                      path};
   if (!args.empty()) {
     command.insert(command.end(), args.begin() + 1, args.end());
   }
-  program = command[0];
+  return command;
+#else
+  (void)path;
+  return args;
 #endif
+}
+
+inline std::string tool_program(const std::string &path) {
+#ifdef INSPECT_TOKEN_RUNNER
+  (void)path;
+  return tool_command({}, path)[0];
+#else
+  return path;
+#endif
+}
+
+// Starts the program at path with the argument vector args, an empty
+// environment, the default action for every signal the tool may change
+// (whatever this process ignores), and actions for its files; returns its
+// pid, or -1.
+inline pid_t spawn_tool(const std::vector<std::string> &args,
+                        const posix_spawn_file_actions_t *actions,
+                        const std::string &path = INSPECT_TOKEN_PATH) {
+  std::vector<std::string> command = tool_command(args, path);
   std::vector<char *> argv;
   for (std::string &arg : command) {
     argv.push_back(arg.data());
   }
   argv.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
   char *const env[] = {nullptr};
-  return posix_spawn(&pid, program.c_str(), actions, nullptr, argv.data(), env) == 0 ? pid : -1;
+  const int rc =
+      posix_spawn(&pid, tool_program(path).c_str(), actions, &attributes, argv.data(), env);
+  posix_spawnattr_destroy(&attributes);
+  return rc == 0 ? pid : -1;
 }
 
 // The exit status of pid, or -1 when it did not exit.

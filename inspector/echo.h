@@ -1,0 +1,20 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// Echoing the arguments into the report: as given, or, on a terminal,
+// with every byte that is not printable ASCII shown as \xNN, so that an
+// argument pasted from a log cannot carry escape sequences to the user's
+// terminal.
+#ifndef INSPECTOR_ECHO_H
+#define INSPECTOR_ECHO_H
+
+#include <cstddef>
+
+// Whether echo_text escapes; the tool sets it once, from whether standard
+// output is a terminal. Off until set.
+void echo_set_terminal(bool terminal);
+
+// Writes the length bytes of text to standard output: unchanged, or on a
+// terminal each byte outside 0x20-0x7E as \xNN (two lower-case digits).
+void echo_text(const char *text, size_t length);
+
+#endif  // INSPECTOR_ECHO_H
