@@ -22,7 +22,10 @@ TEST(Crc16, CatalogueCheckValue) {
   EXPECT_EQ(reg ^ 0xFFFFU, 0x906EU);
 }
 
-TEST(Crc16, EmptyInputLeavesTheInitialValue) { EXPECT_EQ(tarnel_crc16(nullptr, 0), 0xFFFF); }
+TEST(Crc16, EmptyInputLeavesTheInitialValue) {
+  const uint8_t nothing = 0xA5;
+  EXPECT_EQ(tarnel_crc16(&nothing, 0), 0xFFFF);
+}
 
 TEST(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
   std::vector<uint8_t> background(tarnel_test::kMaxBytes);
@@ -32,7 +35,7 @@ TEST(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
   for (size_t n = 0; n <= tarnel_test::kMaxBytes; ++n) {
     tarnel_test::for_each_byte_in_each_position(
         tarnel_test::prefix(background, n), [](const std::vector<uint8_t> &data) {
-          const uint16_t got = tarnel_crc16(data.data(), data.size());
+          const uint16_t got = tarnel_crc16(tarnel_test::bytes_of(data), data.size());
           const uint16_t want = tarnel_test::fcs16_bitwise(data.data(), data.size());
           if (got != want) {
             ADD_FAILURE() << "n=" << data.size() << ": " << got << " != " << want;

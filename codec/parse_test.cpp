@@ -47,6 +47,14 @@ TEST(Parse, ReadsOnlyThirtyTwoCharacters) {
   EXPECT_EQ(parse(longer.c_str(), kFipsKey), kFipsPlain);
 }
 
+// The output may be the key's own buffer: the key is read first.
+TEST(Parse, DecryptsOverTheKey) {
+  uint8_t buffer[TARNEL_BLOCK_SIZE];
+  std::memcpy(buffer, kFipsKey.data(), sizeof buffer);
+  tarnel_parse(kFipsToken, buffer, buffer);
+  EXPECT_EQ(0, std::memcmp(buffer, kFipsPlain.data(), sizeof buffer));
+}
+
 TEST(Parse, RoundTripsBlocksEncryptedWithNettle) {
   Block key{};
   Block plain{};

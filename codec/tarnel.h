@@ -9,7 +9,13 @@
  * Secrets flow in constant time: no branch and no memory address depends
  * on the value of a character decoded, a byte encoded or checksummed, or a
  * key byte. The one exception is the end of a text (its NUL), which
- * reveals the text's length and nothing else. */
+ * reveals the text's length and nothing else.
+ *
+ * Every pointer must be valid for the sizes given, whatever they are (n = 0
+ * included): none may be NULL. Outputs must not overlap inputs, but where a
+ * function says otherwise. Every function may be called from any number of
+ * threads at once: they share no state but the AES backend, which the
+ * first call of the process chooses, the same for every thread. */
 #ifndef TARNEL_H
 #define TARNEL_H
 
@@ -20,10 +26,18 @@
 extern "C" {
 #endif
 
+/* This header's version: the library's, 0.1.0 and on. */
+#define TARNEL_VERSION_MAJOR 0
+#define TARNEL_VERSION_MINOR 1
+#define TARNEL_VERSION_PATCH 0
+
 #if defined(__GNUC__)
 #define TARNEL_API __attribute__((visibility("default")))
+/* A NULL argument draws a warning from GCC and Clang. */
+#define TARNEL_NONNULL __attribute__((nonnull))
 #else
 #define TARNEL_API
+#define TARNEL_NONNULL
 #endif
 
 /* Sizes of one token: an AES-128 block under a 128-bit key, written as two
@@ -46,30 +60,34 @@ enum {
 
 /* Writes exactly n bytes to dst from the first 2n hexadecimal digits of
  * text (0-9, a-f), two digits a byte, high digit first. */
-TARNEL_API void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n);
+TARNEL_API TARNEL_NONNULL void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n);
 
 /* Writes exactly n bytes to dst from the first 2n ModHex characters of
  * text, two characters a byte, high nibble first. ModHex writes the nibbles
  * 0 to 15 as the letters c b d e f g h i j k l n r t u v. */
-TARNEL_API void tarnel_modhex_decode(uint8_t *dst, const char *text, size_t n);
+TARNEL_API TARNEL_NONNULL void tarnel_modhex_decode(uint8_t *dst, const char *text, size_t n);
 
 /* Writes the 2n ModHex letters of the n bytes of src to dst, high nibble
  * first, then a terminating NUL: 2n + 1 characters in all. */
-TARNEL_API void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n);
+TARNEL_API TARNEL_NONNULL void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n);
 
 /* Decodes the first TARNEL_TOKEN_LENGTH ModHex characters of token (as
  * tarnel_modhex_decode does) and decrypts them as one AES-128 block (the
  * FIPS 197 inverse cipher) under the TARNEL_KEY_SIZE bytes of key, writing
- * TARNEL_BLOCK_SIZE bytes to dst. Before it returns, the key schedule and
- * everything the cipher left on the stack are overwritten, and on x86-64
- * so are the vector registers: nothing of the key stays behind but the
- * caller's own copy. */
-TARNEL_API void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
+ * TARNEL_BLOCK_SIZE bytes to dst. dst may be key itself: the key is read
+ * before dst is written, so a caller can decrypt over its key and so drop
+ * it. Before it returns, the round keys and whatever the cipher left on
+ * the stack are overwritten, and so are the registers that a call may
+ * leave dirty: nothing of the key stays behind but the caller's own copy.
+ * That copy includes what the caller holds in its registers at the call,
+ * which the dynamic linker may save on the stack on a lazily bound first
+ * call; link with -z now (as Debian's hardening does) to avoid that. */
+TARNEL_API TARNEL_NONNULL void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
 
 /* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial
  * value 0xFFFF, reflected polynomial 0x8408, no final complement. Over a
  * well-formed block it is TARNEL_CRC16_GOOD. */
-TARNEL_API uint16_t tarnel_crc16(const uint8_t *data, size_t n);
+TARNEL_API TARNEL_NONNULL uint16_t tarnel_crc16(const uint8_t *data, size_t n);
 
 #ifdef __cplusplus
 }

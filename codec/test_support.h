@@ -150,12 +150,20 @@ inline std::vector<uint8_t> decode_guarded(Decoder decoder, const char *text, si
   return out;
 }
 
+// The bytes of v, at an address that is not NULL even when v is empty: no
+// pointer given to the library may be NULL.
+inline const uint8_t *bytes_of(const std::vector<uint8_t> &v) {
+  static const uint8_t kNothing = 0;
+  return v.empty() ? &kNothing : v.data();
+}
+
 // Encodes n bytes into a buffer one character longer than 2n + 1, and
 // reports in *guard_ok whether the NUL is in place and the last character
 // left alone.
 inline std::string encode_guarded(const uint8_t *bytes, size_t n, bool *guard_ok) {
   std::string out(2 * n + 2, '#');
-  tarnel_modhex_encode(out.data(), bytes, n);
+  static const uint8_t kNothing = 0;  // as in bytes_of
+  tarnel_modhex_encode(out.data(), n == 0 ? &kNothing : bytes, n);
   *guard_ok = out[2 * n] == '\0' && out[2 * n + 1] == '#';
   out.resize(2 * n);
   return out;
