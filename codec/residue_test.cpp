@@ -209,11 +209,23 @@ void find_patterns(const std::vector<Block> &patterns, const uint8_t *memory, si
   }
 }
 
+// The part of the stack below the call, the callee's: above it lie the
+// harness's own frames, and what its callee-saved registers held.
+size_t callee_part(const Registers &registers) {
+  const uintptr_t base = reinterpret_cast<uintptr_t>(g_run.stack.data());
+  const size_t part = registers.stack_pointer - base;
+  return part <= g_run.stack.size() ? part : 0;
+}
+
 // The round keys of key, anywhere in what the last run left.
 std::vector<std::string> round_keys_left(const Block &key) {
   const std::vector<Block> patterns = patterns_of(key);
   std::vector<std::string> found;
-  find_patterns(patterns, g_run.stack.data(), g_run.stack.size(), "stack", &found);
+  const size_t part = callee_part(g_run.registers);
+  if (part == 0) {
+    return {"the call ran off its stack"};
+  }
+  find_patterns(patterns, g_run.stack.data(), part, "stack", &found);
   find_patterns(patterns, &g_run.registers.vector[0][0], sizeof g_run.registers.vector,
                 "vector registers", &found);
   find_patterns(patterns, reinterpret_cast<const uint8_t *>(g_run.registers.general),
@@ -222,19 +234,18 @@ std::vector<std::string> round_keys_left(const Block &key) {
 }
 
 // Every stack range below the call and every register in which two runs'
-// leftovers differ. (Above the call lie the harness's own frames.)
+// leftovers differ.
 std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const Registers &regs_a,
                                      const std::vector<uint8_t> &stack_b, const Registers &regs_b) {
   std::vector<std::string> found;
-  const uintptr_t base = reinterpret_cast<uintptr_t>(g_run.stack.data());
-  const size_t callee_part = regs_a.stack_pointer - base;
-  if (regs_a.stack_pointer != regs_b.stack_pointer || callee_part > stack_a.size()) {
+  const size_t part = callee_part(regs_a);
+  if (regs_a.stack_pointer != regs_b.stack_pointer || part == 0) {
     return {"the call ran at another depth, or off its stack"};
   }
-  for (size_t i = 0; i < callee_part; ++i) {
+  for (size_t i = 0; i < part; ++i) {
     if (stack_a[i] != stack_b[i]) {
       size_t end = i;
-      while (end < callee_part && stack_a[end] != stack_b[end]) {
+      while (end < part && stack_a[end] != stack_b[end]) {
         ++end;
       }
       found.push_back("stack +" + std::to_string(i) + ": " + std::to_string(end - i) + " bytes");
