@@ -23,10 +23,27 @@ cmake --install "$build" --prefix "$scratch/first" >/dev/null
 mv "$scratch/first" "$scratch/moved"
 root=$scratch/moved
 
-for file in bin/inspect-token "$libdir/libtarnel.so.0" "$libdir/libtarnel.so" include/tarnel.h \
-  "$libdir/pkgconfig/tarnel.pc" "$libdir/cmake/tarnel/tarnelConfig.cmake" \
-  share/man/man1/inspect-token.1; do
+runtime=(bin/inspect-token "$libdir/libtarnel.so.0" share/man/man1/inspect-token.1)
+development=("$libdir/libtarnel.so" include/tarnel.h "$libdir/pkgconfig/tarnel.pc"
+  "$libdir/cmake/tarnel/tarnelConfig.cmake" share/man/man3/tarnel.3 share/man/man3/tarnel_parse.3)
+for file in "${runtime[@]}" "${development[@]}"; do
   [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }
+done
+
+# Each component installs its own files and none of the other's.
+for component in Runtime Development; do
+  cmake --install "$build" --prefix "$scratch/$component" --component "$component" >/dev/null
+  if [ "$component" = Runtime ]; then mine=("${runtime[@]}") theirs=("${development[@]}")
+  else mine=("${development[@]}") theirs=("${runtime[@]}"); fi
+  # (-L too: the development link leads to the runtime's library.)
+  for file in "${mine[@]}"; do
+    [ -e "$scratch/$component/$file" ] || [ -L "$scratch/$component/$file" ] ||
+      { echo "$component lacks $file"; exit 1; }
+  done
+  for file in "${theirs[@]}"; do
+    [ ! -e "$scratch/$component/$file" ] && [ ! -L "$scratch/$component/$file" ] ||
+      { echo "$component installs $file"; exit 1; }
+  done
 done
 
 key=ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b
@@ -38,6 +55,11 @@ bad=ccrugtigeldcjtvthtuddvuneficbrbd
 check_tree() {
   local root=$1 tool=$1/$2 pcdir=$1/$3
   local out status
+  # A tool built without a run path (as a distribution builds it) is given
+  # the tree's library dir.
+  if ! readelf -d "$tool" | grep -q -E '\((RUNPATH|RPATH)\)'; then
+    export LD_LIBRARY_PATH=${pcdir%/pkgconfig}
+  fi
   out=$("${runner[@]}" "$tool" "$key" "$good") || { echo "well-formed token: exit $?"; exit 1; }
   [ "${out##*$'\n'}" = "  crc check: ok" ] || { echo "well-formed token: $out"; exit 1; }
 
@@ -57,6 +79,7 @@ check_tree() {
     trace=$(LD_TRACE_LOADED_OBJECTS=1 "$tool")
   fi
   lib=$(sed -n 's/.*libtarnel.so.0 => \([^ ]*\).*/\1/p' <<<"$trace")
+  unset LD_LIBRARY_PATH
   case "$(realpath "$lib")" in
     "$(realpath "$root")"/*) ;;
     *) echo "loaded libtarnel.so.0 from $lib, not from $root"; exit 1 ;;
