@@ -64,7 +64,8 @@ inline std::string tool_program(const std::string &path) {
 }
 
 // Starts the program at path with the argument vector args, an empty
-// environment, the default action for every signal the tool may change
+// environment (but for the build's library dir, for a tool built without
+// a run path), the default action for every signal the tool may change
 // (whatever this process ignores), and actions for its files; returns its
 // pid, or -1.
 inline pid_t spawn_tool(const std::vector<std::string> &args,
@@ -85,7 +86,12 @@ inline pid_t spawn_tool(const std::vector<std::string> &args,
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t pid = 0;
+#ifdef INSPECT_TOKEN_LIBRARY_PATH
+  std::string library_path = "LD_LIBRARY_PATH=" INSPECT_TOKEN_LIBRARY_PATH;
+  char *const env[] = {library_path.data(), nullptr};
+#else
   char *const env[] = {nullptr};
+#endif
   const int rc =
       posix_spawn(&pid, tool_program(path).c_str(), actions, &attributes, argv.data(), env);
   posix_spawnattr_destroy(&attributes);

@@ -1,81 +1,79 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
-# Builds the Debian packages twice from the project's files, in two
-# folders and under two umasks, and checks them: byte-identical builds,
-# lintian without an error or a warning, hardening-check on the tool and
-# the library, the unpacked tool on a good and a bad token, and a C program
-# built against the unpacked libtarnel-dev through pkg-config and through
-# CMake's find_package.
+# Builds the Debian packages from the project's files (unit tests included)
+# and checks them: lintian without an error, a warning or any other tag,
+# hardening-check on the tool and the library, the packages' autopkgtests
+# on this machine (installed, run, then purged), and reprotest's two
+# builds under its variations, which must be bit for bit the same.
+#
+# Run as root on a Debian machine; it installs and removes the packages.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
 work=$top/build/debian
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/src"
+git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -a -t "$work/src"
 
-build() {  # folder, umask
-  local dir=$work/$1/inspect-token
-  mkdir -p "$dir"
-  git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -a -t "$dir"
-  (cd "$dir" && umask "$2" && dpkg-buildpackage -us -uc -b >"$work/$1.log" 2>&1) ||
-    { tail -n 40 "$work/$1.log"; exit 1; }
-}
-build first 0022
-build second 0002
+# A clean copy of the tree, for autopkgtest and reprotest.
+cp -a "$work/src" "$work/pristine"
+
+(cd "$work/src" && dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
+  { tail -n 60 "$work/build.log"; exit 1; }
+grep -E '^[0-9]+% tests passed' "$work/build.log"
 
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 version=$(dpkg-parsechangelog -S Version)
+debs=()
 for pkg in libtarnel0 libtarnel-dev inspect-token; do
-  deb=${pkg}_${version}_${arch}.deb
-  cmp "$work/first/$deb" "$work/second/$deb" || { echo "$deb differs between builds"; exit 1; }
-  echo "$deb: reproducible; Depends: $(dpkg-deb -f "$work/first/$deb" Depends)"
+  deb=$work/${pkg}_${version}_${arch}.deb
+  debs+=("$deb")
+  echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
-lintian --pedantic -I -E --fail-on error,warning "$work/first/inspect-token_${version}_${arch}.changes"
-echo "lintian: no error, no warning"
+lintian --pedantic -I -E --fail-on error,warning,info,pedantic "$work/inspect-token_${version}_${arch}.changes"
+echo "lintian: no tag"
 
 root=$work/unpacked
-for pkg in libtarnel0 libtarnel-dev inspect-token; do
-  dpkg-deb -x "$work/first/${pkg}_${version}_${arch}.deb" "$root"
+for deb in "${debs[@]}"; do
+  dpkg-deb -x "$deb" "$root"
 done
 hardening-check "$root/usr/bin/inspect-token" "$root/usr/lib/$multiarch/libtarnel.so.0"
 
-libdir=$root/usr/lib/$multiarch
-key=ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b
-out=$(LD_LIBRARY_PATH=$libdir "$root/usr/bin/inspect-token" $key jcrugtigeldcjtvthtuddvuneficbrbd)
-[ "${out##*$'\n'}" = "  crc check: ok" ] || { echo "$out"; exit 1; }
+# debian/tests: the installed tool on the README sample, and a consumer of
+# libtarnel-dev through pkg-config and find_package.
+start=$SECONDS
 status=0
-LD_LIBRARY_PATH=$libdir "$root/usr/bin/inspect-token" $key ccrugtigeldcjtvthtuddvuneficbrbd >/dev/null ||
+autopkgtest --no-built-binaries "$work/pristine" "${debs[@]}" -- null >"$work/autopkgtest.log" 2>&1 ||
   status=$?
-[ "$status" -eq 1 ] || { echo "ill-formed token: exit $status"; exit 1; }
-echo "packaged tool: ok on a good token, exit 1 on a bad one"
+apt-get purge -y -qq libtarnel0 libtarnel-dev inspect-token >/dev/null 2>&1 || true
+sed -n '/@@@@ summary/,$p' "$work/autopkgtest.log" | grep -E 'PASS|FAIL|SKIP' || true
+if [ "$status" -ne 0 ]; then
+  tail -n 60 "$work/autopkgtest.log"
+  exit 1
+fi
+echo "autopkgtest: passed in $((SECONDS - start)) s; packages purged again"
 
-# A consumer of libtarnel-dev, built both ways against the unpacked tree.
-consumer=$work/consumer
-mkdir -p "$consumer"
-cat >"$consumer/main.c" <<'C'
-#include <stdio.h>
-#include <tarnel.h>
-
-int main(void) {
-  const uint8_t data[] = "123456789";
-  return tarnel_crc16(data, 9) == 0x6F91 ? 0 : 1;
-}
-C
-cat >"$consumer/CMakeLists.txt" <<'CMAKE'
-cmake_minimum_required(VERSION 3.20)
-project(consumer C)
-find_package(tarnel CONFIG REQUIRED)
-add_executable(consumer main.c)
-target_link_libraries(consumer PRIVATE tarnel::tarnel)
-CMAKE
-export PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_LIBDIR=$libdir/pkgconfig
-# shellcheck disable=SC2046
-cc -o "$consumer/by-pkg-config" "$consumer/main.c" $(pkg-config --cflags --libs tarnel)
-LD_LIBRARY_PATH=$libdir "$consumer/by-pkg-config"
-cmake -S "$consumer" -B "$consumer/build" -DCMAKE_PREFIX_PATH="$root/usr" >/dev/null
-cmake --build "$consumer/build" >/dev/null
-LD_LIBRARY_PATH=$libdir "$consumer/build/consumer"
-echo "libtarnel-dev: a consumer builds and runs through pkg-config and find_package"
+# reprotest with its default variations (build path, umask, time, locale,
+# file order, environment, home, time zone, kernel, ASLR, CPU count, PATH,
+# host and domain names), less user_group: that one runs the build as
+# another user through 'sudo -h localhost', which Debian 12's sudo refuses
+# ("a remote host may only be specified when listing privileges"). The
+# builds skip the unit tests (nocheck), which the build above ran; they
+# leave the packages as they are.
+start=$SECONDS
+store=$work/reprotest
+status=0
+(cd "$work/pristine" && reprotest --store-dir "$store" --vary=-user_group --min-cpus=4 \
+  -c 'DEB_BUILD_OPTIONS=nocheck dpkg-buildpackage --no-sign -b' . '../*.deb' -- null) \
+  >"$work/reprotest.log" 2>&1 || status=$?
+if [ "$status" -ne 0 ]; then
+  tail -n 40 "$work/reprotest.log"
+  # What diffoscope found, if the builds differ.
+  find "$store" -name 'diffoscope*' -type f -exec cat {} + 2>/dev/null | head -n 200 || true
+  exit 1
+fi
+grep -E '^Reproduction successful|No differences' "$work/reprotest.log"
+echo "reprotest: two builds the same in $((SECONDS - start)) s"
