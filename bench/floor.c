@@ -1,8 +1,8 @@
 /* SPDX-FileCopyrightText: 2026 The inspect-token developers
  * SPDX-License-Identifier: MIT */
 /* The start-up floor: a program that prints a report of the same shape and
- * size as inspect-token's (the same formats, 23 lines) from constants and
- * does nothing else. Its whole-process instruction count is what loading,
+ * size as inspect-token's (the same formats, 23 lines, written the way the
+ * tool writes them) from constants and does nothing else. Its whole-process instruction count is what loading,
  * relocation and printing cost with no decoding, decryption or checks.
  * Built with FLOOR_CALLS_LIBRARY, it also calls the five operations of a
  * stand-in libtarnel.so.0 (stub_tarnel.c): the floor of any tool that
@@ -33,12 +33,21 @@ static const unsigned char kKey[16] = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e,
 static const unsigned char kBlock[16] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42, 0x2a, 0x00,
                                          0x4d, 0x1f, 0x09, 0x02, 0x7b, 0xe6, 0xaf, 0x4e};
 
+/* A line of bytes as the tool prints it: each as "%02x " would, formatted
+ * into the line, which is then written at once. */
 static void bytes_line(const char *lead, const unsigned char *bytes, int n) {
-  fputs(lead, stdout);
+  static const char digits[] = "0123456789abcdef";
+  char line[3 * 16 + 2];
+  int at = 0;
   for (int i = 0; i < n; ++i) {
-    printf("%02x ", bytes[i]);
+    line[at++] = digits[bytes[i] >> 4];
+    line[at++] = digits[bytes[i] & 15];
+    line[at++] = ' ';
   }
-  putchar('\n');
+  line[at++] = '\n';
+  line[at] = '\0';
+  fputs(lead, stdout);
+  fputs(line, stdout);
 }
 
 static void dump(const unsigned char *bytes) { bytes_line("          ", bytes, 16); }

@@ -54,13 +54,11 @@ int finish_output(std::FILE *stream, int status) {
   }
   // The report's own channel is the broken one, so the cause goes to
   // standard error, as the core utilities say it; a reader that left
-  // (EPIPE) needs no word.
+  // (EPIPE) needs no word. (perror: one import where fprintf, stderr and
+  // strerror would be three, each a symbol to bind at start-up.)
   if (cause != EPIPE) {
-    if (cause != 0) {
-      std::fprintf(stderr, "inspect-token: write error: %s\n", std::strerror(cause));
-    } else {
-      std::fputs("inspect-token: write error\n", stderr);
-    }
+    errno = cause != 0 ? cause : EIO;
+    std::perror("inspect-token: write error");
   }
   return 1;
 }

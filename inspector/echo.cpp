@@ -14,7 +14,8 @@ void echo_set_terminal(bool terminal) { g_terminal = terminal; }
 
 void echo_text(const char *text, size_t length) {
   if (!g_terminal) {
-    std::fwrite(text, 1, length, stdout);
+    // An argument is at most 128 KiB on Linux, far below INT_MAX.
+    std::printf("%.*s", static_cast<int>(length), text);
     return;
   }
   for (size_t i = 0; i < length; ++i) {

@@ -12,13 +12,32 @@
 
 namespace {
 
-// Ten spaces, then "%02x " for each byte: the line ends with a space.
-void print_dump(const uint8_t (&block)[kBlockSize]) {
-  std::fputs("          ", stdout);
-  for (const uint8_t byte : block) {
-    std::printf("%02x ", byte);
+// The lower-case hexadecimal digit of the nibble v (0 to 15).
+constexpr char hex_digit(unsigned v) {
+  return static_cast<char>('0' + v + (((9U - v) >> 8) & 39U));
+}
+
+// indent, then each of the count bytes as "%02x " would print it (two
+// lower-case digits and a space: the line ends with a space), then a line
+// feed. Formatted here and written at once: printf for each byte was a
+// fifth of the tool's run.
+void print_bytes(const char *indent, const uint8_t *bytes, size_t count) {
+  char line[3 * kBlockSize + 2];
+  size_t at = 0;
+  for (size_t i = 0; i < count; ++i) {
+    line[at++] = hex_digit(bytes[i] >> 4);
+    line[at++] = hex_digit(bytes[i] & 0x0FU);
+    line[at++] = ' ';
   }
-  std::putchar('\n');
+  line[at++] = '\n';
+  line[at] = '\0';
+  std::fputs(indent, stdout);
+  std::fputs(line, stdout);
+}
+
+// Ten spaces, then the 16 bytes: a line of 58 characters and its line feed.
+void print_dump(const uint8_t (&block)[kBlockSize]) {
+  print_bytes("          ", block, kBlockSize);
 }
 
 }  // namespace
@@ -48,11 +67,7 @@ int inspect_token(const char *key_text, const char *token_text) {
 
   const token_record record(block);
   std::fputs("\nStruct:\n", stdout);
-  std::fputs("  uid: ", stdout);
-  for (size_t i = 0; i < kUidSize; ++i) {
-    std::printf("%02x ", record.uid()[i]);
-  }
-  std::putchar('\n');
+  print_bytes("  uid: ", record.uid(), kUidSize);
   std::printf("  counter: %d (0x%04x)\n", record.counter(), record.counter());
   std::printf("  timestamp (low): %d (0x%04x)\n", record.timestamp_low(), record.timestamp_low());
   std::printf("  timestamp (high): %d (0x%02x)\n", record.timestamp_high(),
