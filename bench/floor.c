@@ -2,11 +2,10 @@
  * SPDX-License-Identifier: MIT */
 /* The start-up floor: a program that prints a report of the same shape and
  * size as inspect-token's (the same formats, 23 lines, written the way the
- * tool writes them) from constants and does nothing else. Its whole-process instruction count is what loading,
- * relocation and printing cost with no decoding, decryption or checks.
- * Built with FLOOR_CALLS_LIBRARY, it also calls the five operations of a
- * stand-in libtarnel.so.0 (stub_tarnel.c): the floor of any tool that
- * runs beside such a library. */
+ * tool writes them) from constants and does nothing else. Its whole-process instruction count is
+ * what loading, relocation and printing cost with no decoding, decryption or checks. Built with
+ * FLOOR_CALLS_LIBRARY, it also calls the five operations of a stand-in libtarnel.so.0
+ * (stub_tarnel.c): the floor of any tool that runs beside such a library. */
 #include <stdio.h>
 
 #ifdef FLOOR_CALLS_LIBRARY
@@ -37,17 +36,19 @@ static const unsigned char kBlock[16] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42, 0x2
  * into the line, which is then written at once. */
 static void bytes_line(const char *lead, const unsigned char *bytes, int n) {
   static const char digits[] = "0123456789abcdef";
-  char line[3 * 16 + 2];
-  int at = 0;
+  char line[10 + 3 * 16 + 1];
+  size_t at = 0;
+  while (lead[at] != '\0') {
+    line[at] = lead[at];
+    ++at;
+  }
   for (int i = 0; i < n; ++i) {
     line[at++] = digits[bytes[i] >> 4];
     line[at++] = digits[bytes[i] & 15];
     line[at++] = ' ';
   }
   line[at++] = '\n';
-  line[at] = '\0';
-  fputs(lead, stdout);
-  fputs(line, stdout);
+  fwrite(line, 1, at, stdout);
 }
 
 static void dump(const unsigned char *bytes) { bytes_line("          ", bytes, 16); }

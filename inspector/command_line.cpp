@@ -32,9 +32,7 @@ int run_command_line(int argc, const char *const *argv) {
   size_t token_length = std::strlen(token_text);
   if (token_length > kTokenTextLength) {
     const size_t dropped = token_length - kTokenTextLength;
-    std::fputs("warning: overlong token, ignoring prefix: ", stdout);
-    echo_text(token_text, dropped);
-    std::putchar('\n');
+    echo_line("warning: overlong token, ignoring prefix: ", token_text, dropped);
     token_text += dropped;
     token_length = kTokenTextLength;
   }

@@ -9,12 +9,15 @@
 
 #include <cstddef>
 
-// Whether echo_text escapes; the tool sets it once, from whether standard
+// Whether echo_line escapes; the tool sets it once, from whether standard
 // output is a terminal. Off until set.
 void echo_set_terminal(bool terminal);
 
-// Writes the length bytes of text to standard output: unchanged, or on a
-// terminal each byte outside 0x20-0x7E as \xNN (two lower-case digits).
-void echo_text(const char *text, size_t length);
+// Writes lead, then the first length bytes of text (fewer if a NUL comes
+// first, as printf's "%.*s"), then a line feed to standard output: text
+// unchanged, or on a terminal each of its bytes outside 0x20-0x7E as \xNN
+// (two lower-case digits). lead is a short label; length is at most
+// INT_MAX.
+void echo_line(const char *lead, const char *text, size_t length);
 
 #endif  // INSPECTOR_ECHO_H

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 #include "echo.h"
 #include "tarnel.h"
@@ -17,22 +16,24 @@ constexpr char hex_digit(unsigned v) {
   return static_cast<char>('0' + v + (((9U - v) >> 8) & 39U));
 }
 
-// indent, then each of the count bytes as "%02x " would print it (two
-// lower-case digits and a space: the line ends with a space), then a line
-// feed. Formatted here and written at once: printf for each byte was a
-// fifth of the tool's run.
+// indent (at most ten characters), then each of the count bytes (at most
+// 16) as "%02x " would print it (two lower-case digits and a space: the
+// line ends with a space), then a line feed. Formatted here and written at
+// once: printf for each byte was a fifth of the tool's run.
 void print_bytes(const char *indent, const uint8_t *bytes, size_t count) {
-  char line[3 * kBlockSize + 2];
+  char line[10 + 3 * kBlockSize + 1];
   size_t at = 0;
+  while (indent[at] != '\0') {
+    line[at] = indent[at];
+    ++at;
+  }
   for (size_t i = 0; i < count; ++i) {
     line[at++] = hex_digit(bytes[i] >> 4);
     line[at++] = hex_digit(bytes[i] & 0x0FU);
     line[at++] = ' ';
   }
   line[at++] = '\n';
-  line[at] = '\0';
-  std::fputs(indent, stdout);
-  std::fputs(line, stdout);
+  std::fwrite(line, 1, at, stdout);
 }
 
 // Ten spaces, then the 16 bytes: a line of 58 characters and its line feed.
@@ -49,14 +50,10 @@ int inspect_token(const char *key_text, const char *token_text) {
   char uid_modhex[2 * kUidSize + 1];
 
   std::fputs("Input:\n", stdout);
-  std::fputs("  token: ", stdout);
-  echo_text(token_text, std::strlen(token_text));
-  std::putchar('\n');
+  echo_line("  token: ", token_text, kTokenTextLength);
   tarnel_modhex_decode(scratch, token_text, kBlockSize);
   print_dump(scratch);
-  std::fputs("  aeskey: ", stdout);
-  echo_text(key_text, std::strlen(key_text));
-  std::putchar('\n');
+  echo_line("  aeskey: ", key_text, kKeyTextLength);
   tarnel_hex_decode(scratch, key_text, kBlockSize);
   print_dump(scratch);
 
