@@ -1,91 +1,24 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The decoders as they were before they loaded whole vectors: kept for the
-// benchmark to measure the vector decoders against. Not built into the
-// library.
-//
-// A key's text passes through here, so a character's value decides no
-// branch and no load address: sixteen characters at a time sit in the
-// byte lanes of two 64-bit words, and every lane's value comes from masks
-// and arithmetic on the whole words (SIMD within a register), never from
-// a table. The one branch on a character is the test for the NUL that
-// ends the text, which reveals only the text's length.
+// The decoders as they were before they loaded whole vectors: a NUL scan
+// eight at a time, then the characters moved into the lanes of two words a
+// byte at a time. Kept for the benchmark to measure the vector decoders
+// against; not built into the library.
 #ifndef BENCH_LANE_DECODER_H
 #define BENCH_LANE_DECODER_H
 
 #include <cstddef>
 #include <cstdint>
 
-#include "ct.h"
+#include "nibbles.h"
 
 namespace lane_decoder {
 
-namespace lanes {
-
-constexpr uint64_t kOnes = 0x0101010101010101U;  // 1 in every byte lane
-constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
-
-// Two words side by side: sixteen lanes that vector units work on at once
-// (SSE2 on x86-64); elsewhere the compiler splits them into two words. The
-// operations on them are plain arithmetic, so either way no branch.
-using Pair = uint64_t __attribute__((vector_size(16)));
-
-inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
-
-// Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
-// lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
-// inside its lane.
-inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
-  return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
-}
-
-// 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
-inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
-
-// Each lane of v minus k, for lanes not below k; other lanes are garbage.
-inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
-
-}  // namespace lanes
-
-// The alphabets, each a type whose values() gives the values of sixteen
-// characters, one a lane (a type, not a function pointer, so that every
-// call is direct).
-
-// 0-9, a-f and A-F as 0 to 15, every other byte as 0.
-struct Hex {
-  static lanes::Pair values(lanes::Pair chars);
-};
-
-inline lanes::Pair Hex::values(lanes::Pair chars) {
-  using namespace lanes;
-  const Pair ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
-  const Pair plain = chars & ~kTops;
-  // Setting bit 5 folds A-F onto a-f and no other byte onto them. Digits
-  // are matched unfolded: folded, 0x10-0x19 would pass as digits.
-  const Pair folded = plain | splat(0x20);
-  const Pair digits = widen(in_range(plain, '0', '9')) & minus(plain, '0');
-  const Pair letters = widen(in_range(folded, 'a', 'f')) & minus(folded, 'a' - 10);
-  return (digits | letters) & ascii;
-}
-
-// ModHex c b d e f g h i j k l n r t u v, either case, as 0 to 15, every
-// other byte as 0. Setting bit 5 folds B-V onto b-v and no other byte onto
-// them. d to l (2 to 10) and t to v (13 to 15) are runs; b, n and r stand
-// alone; c, 0, adds nothing.
-struct Modhex {
-  static lanes::Pair values(lanes::Pair chars);
-};
-
-inline lanes::Pair Modhex::values(lanes::Pair chars) {
-  using namespace lanes;
-  const Pair ascii = ~widen(chars & kTops);
-  const Pair l = (chars & ~kTops) | splat(0x20);
-  const Pair values =
-      (widen(in_range(l, 'b', 'b')) & splat(1)) | (widen(in_range(l, 'd', 'l')) & minus(l, 'b')) |
-      (widen(in_range(l, 'n', 'n')) & splat(11)) | (widen(in_range(l, 'r', 'r')) & splat(12)) |
-      (widen(in_range(l, 't', 'v')) & minus(l, 'g'));
-  return values & ascii;
-}
+// The lane arithmetic is the library's own (its decoder on targets without
+// a vector unit); what differs is how the characters got there.
+namespace lanes = tarnel::lanes;
+using Hex = tarnel::lanes::Hex;
+using Modhex = tarnel::lanes::Modhex;
 
 // Characters 0 to count - 1 of text (count at most 8) in lanes 0 to
 // count - 1, the rest 0. A whole word is one load, on any byte order.

@@ -70,6 +70,65 @@ inline uint64_t load_lanes(const char *text, size_t at, size_t count) {
 
 constexpr size_t at_most(size_t x, size_t limit) { return x < limit ? x : limit; }
 
+// Sixteen lanes in two 64-bit words (SIMD within a register): the decoders
+// of targets without a vector unit to count on.
+namespace lanes {
+
+constexpr uint64_t kOnes = 0x0101010101010101U;  // 1 in every byte lane
+constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
+
+// Two words side by side: the compiler splits them into two words where
+// the target has no vector unit. The operations on them are plain
+// arithmetic, so either way no branch.
+using Pair = uint64_t __attribute__((vector_size(16)));
+
+inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
+
+// Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
+// lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
+// inside its lane.
+inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
+  return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
+}
+
+// 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
+inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
+
+// Each lane of v minus k, for lanes not below k; other lanes are garbage.
+inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
+
+// 0-9, a-f and A-F as 0 to 15, every other byte as 0.
+struct Hex {
+  static Pair values(Pair chars) {
+    const Pair ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
+    const Pair plain = chars & ~kTops;
+    // Setting bit 5 folds A-F onto a-f and no other byte onto them. Digits
+    // are matched unfolded: folded, 0x10-0x19 would pass as digits.
+    const Pair folded = plain | splat(0x20);
+    const Pair digits = widen(in_range(plain, '0', '9')) & minus(plain, '0');
+    const Pair letters = widen(in_range(folded, 'a', 'f')) & minus(folded, 'a' - 10);
+    return (digits | letters) & ascii;
+  }
+};
+
+// ModHex c b d e f g h i j k l n r t u v, either case, as 0 to 15, every
+// other byte as 0. Setting bit 5 folds B-V onto b-v and no other byte onto
+// them. d to l (2 to 10) and t to v (13 to 15) are runs; b, n and r stand
+// alone; c, 0, adds nothing.
+struct Modhex {
+  static Pair values(Pair chars) {
+    const Pair ascii = ~widen(chars & kTops);
+    const Pair l = (chars & ~kTops) | splat(0x20);
+    const Pair values =
+        (widen(in_range(l, 'b', 'b')) & splat(1)) | (widen(in_range(l, 'd', 'l')) & minus(l, 'b')) |
+        (widen(in_range(l, 'n', 'n')) & splat(11)) | (widen(in_range(l, 'r', 'r')) & splat(12)) |
+        (widen(in_range(l, 't', 'v')) & minus(l, 'g'));
+    return values & ascii;
+  }
+};
+
+}  // namespace lanes
+
 #if defined(TARNEL_DECODE_SSE2) || defined(TARNEL_DECODE_NEON)
 
 // Sixteen characters, one a lane, as GCC's and Clang's vector extensions
@@ -156,36 +215,11 @@ struct Modhex {
   }
 };
 
-#else  // portable: sixteen lanes in two 64-bit words (SIMD within a register)
-
-namespace lanes {
-
-constexpr uint64_t kOnes = 0x0101010101010101U;  // 1 in every byte lane
-constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
-
-// Two words side by side: the compiler splits them into two words where
-// the target has no vector unit. The operations on them are plain
-// arithmetic, so either way no branch.
-using Pair = uint64_t __attribute__((vector_size(16)));
-
-inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
-
-// Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
-// lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
-// inside its lane.
-inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
-  return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
-}
-
-// 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
-inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
-
-// Each lane of v minus k, for lanes not below k; other lanes are garbage.
-inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
-
-}  // namespace lanes
+#else  // portable: the lane arithmetic above
 
 using Chars = lanes::Pair;
+using Hex = lanes::Hex;
+using Modhex = lanes::Modhex;
 
 inline Chars load_chunk(const char *text, size_t at, size_t count) {
   const uint64_t low = load_lanes(text, at, at_most(count, 8));
@@ -220,38 +254,6 @@ inline void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
     dst[j] = static_cast<uint8_t>((j < 8 ? bytes.low : bytes.high) >> (8 * (j % 8)));
   }
 }
-
-// 0-9, a-f and A-F as 0 to 15, every other byte as 0.
-struct Hex {
-  static Chars values(Chars chars) {
-    using namespace lanes;
-    const Pair ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
-    const Pair plain = chars & ~kTops;
-    // Setting bit 5 folds A-F onto a-f and no other byte onto them. Digits
-    // are matched unfolded: folded, 0x10-0x19 would pass as digits.
-    const Pair folded = plain | splat(0x20);
-    const Pair digits = widen(in_range(plain, '0', '9')) & minus(plain, '0');
-    const Pair letters = widen(in_range(folded, 'a', 'f')) & minus(folded, 'a' - 10);
-    return (digits | letters) & ascii;
-  }
-};
-
-// ModHex c b d e f g h i j k l n r t u v, either case, as 0 to 15, every
-// other byte as 0. Setting bit 5 folds B-V onto b-v and no other byte onto
-// them. d to l (2 to 10) and t to v (13 to 15) are runs; b, n and r stand
-// alone; c, 0, adds nothing.
-struct Modhex {
-  static Chars values(Chars chars) {
-    using namespace lanes;
-    const Pair ascii = ~widen(chars & kTops);
-    const Pair l = (chars & ~kTops) | splat(0x20);
-    const Pair values =
-        (widen(in_range(l, 'b', 'b')) & splat(1)) | (widen(in_range(l, 'd', 'l')) & minus(l, 'b')) |
-        (widen(in_range(l, 'n', 'n')) & splat(11)) | (widen(in_range(l, 'r', 'r')) & splat(12)) |
-        (widen(in_range(l, 't', 'v')) & minus(l, 'g'));
-    return values & ascii;
-  }
-};
 
 #endif
 
