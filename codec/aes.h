@@ -29,7 +29,8 @@ bool aes_backend_available(AesBackend backend);
 AesBackend aes_default_backend();
 
 // How many times this process has asked the CPU which backend it can run:
-// 1 once aes_default_backend has been called, however often. For tests.
+// 1 once aes_default_backend has been called, however often (more only if
+// first calls raced, each finding the same answer). For tests.
 unsigned aes_backend_probes();
 
 // Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
