@@ -252,6 +252,11 @@ std::string run_on_terminal(const std::vector<std::string> &args) {
 // that is not printable ASCII as \xNN, so that they cannot retitle, clear
 // or recolour it; to a pipe or a file they stay exactly as given.
 TEST(CommandLine, EchoesOnATerminalAreEscaped) {
+  const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) {
+    GTEST_SKIP() << "this machine gives no pseudo-terminal";
+  }
+  close(probe);
   const std::string key = "\x1b]0;title\x07\x1b[2J\x9b" + std::string(17, 'a');
   ASSERT_EQ(key.size(), 32U);
   const std::string prefix = "\x1b[31m\x01~";
@@ -364,9 +369,9 @@ TEST(CommandLine, MissingOrEmptyProgramNameNamesTheTool) {
 // in one write.
 TEST(CommandLine, TerminalOnStandardInputLeavesThePipeOneWrite) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    GTEST_SKIP() << "this machine gives no pseudo-terminal";
+  }
   const std::vector<std::string> packets =
       inspector_test::packets_of_run({"inspect-token", kKeyText, kGoodToken}, ptsname(master));
   close(master);
