@@ -281,31 +281,30 @@ inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
   }
 }
 
-// 32-bit x86 has seven general registers and no vector unit to count
-// on: the lane arithmetic spills characters to the decoder's frame, which
-// is then burned (GCC 12 makes frames of 750 and 1120 bytes). Elsewhere
-// the decoder works in registers alone.
+// decode_nibbles, leaving nothing of text on the stack. 32-bit x86 has
+// seven general registers and no vector unit to count on: there the lane
+// arithmetic spills characters to the decoder's frame (GCC 12 makes frames
+// of 750 and 1120 bytes), which runs outlined and is then burned.
+// Elsewhere the decoder works in registers alone.
 #if defined(__i386__)
 constexpr size_t kDecodeStackDepth = 1536;
-#else
-constexpr size_t kDecodeStackDepth = 0;
-#endif
 
 template <typename Alphabet>
 [[gnu::noinline]] void decode_nibbles_outlined(uint8_t *dst, const char *text, size_t n) {
   decode_nibbles<Alphabet>(dst, text, n);
 }
 
-// decode_nibbles, leaving nothing of text on the stack.
 template <typename Alphabet>
 inline void decode_without_residue(uint8_t *dst, const char *text, size_t n) {
-  if constexpr (kDecodeStackDepth > 0) {
-    decode_nibbles_outlined<Alphabet>(dst, text, n);
-    burn_stack<kDecodeStackDepth>();
-  } else {
-    decode_nibbles<Alphabet>(dst, text, n);
-  }
+  decode_nibbles_outlined<Alphabet>(dst, text, n);
+  burn_stack<kDecodeStackDepth>();
 }
+#else
+template <typename Alphabet>
+inline void decode_without_residue(uint8_t *dst, const char *text, size_t n) {
+  decode_nibbles<Alphabet>(dst, text, n);
+}
+#endif
 
 }  // namespace tarnel
 
