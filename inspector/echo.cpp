@@ -8,8 +8,6 @@ namespace {
 
 bool g_terminal = false;
 
-constexpr char hex_digit(unsigned v) { return "0123456789abcdef"[v & 0x0FU]; }
-
 }  // namespace
 
 void echo_set_terminal(bool terminal) { g_terminal = terminal; }

@@ -11,11 +11,6 @@
 
 namespace {
 
-// The lower-case hexadecimal digit of the nibble v (0 to 15).
-constexpr char hex_digit(unsigned v) {
-  return static_cast<char>('0' + v + (((9U - v) >> 8) & 39U));
-}
-
 // indent (at most ten characters), then each of the count bytes (at most
 // 16) as "%02x " would print it (two lower-case digits and a space: the
 // line ends with a space), then a line feed. Formatted here and written at
