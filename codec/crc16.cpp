@@ -4,6 +4,7 @@
 // register initialised to 0xFFFF, bits taken least significant first with the
 // reflected polynomial 0x8408 (x^16 + x^12 + x^5 + 1), no final complement.
 #include "tarnel.h"
+#include "wipe.h"
 
 uint16_t tarnel_crc16(const uint8_t *data, size_t n) {
   // A byte at a time without RFC 1662's table, whose index would be
@@ -17,5 +18,6 @@ uint16_t tarnel_crc16(const uint8_t *data, size_t n) {
     x = (x ^ (x << 4)) & 0xFFU;
     reg = (reg >> 8) ^ (x << 8) ^ (x << 3) ^ (x >> 4);
   }
-  return static_cast<uint16_t>(reg & 0xFFFFU);
+  // What held the block's bytes is cleared; the result alone is left.
+  return static_cast<uint16_t>(tarnel::clear_registers_but(reg) & 0xFFFFU);
 }

@@ -70,6 +70,18 @@ inline uint64_t load_lanes(const char *text, size_t at, size_t count) {
 
 constexpr size_t at_most(size_t x, size_t limit) { return x < limit ? x : limit; }
 
+// Writes the first count (at most 16) bytes of low, then high, each
+// least significant byte first, to dst, on any byte order.
+inline void store_words(uint8_t *dst, uint64_t low, uint64_t high, size_t count) {
+  const size_t in_low = at_most(count, 8);
+  for (size_t j = 0; j < in_low; ++j) {
+    dst[j] = static_cast<uint8_t>(low >> (8 * j));
+  }
+  for (size_t j = 8; j < count; ++j) {
+    dst[j] = static_cast<uint8_t>(high >> (8 * (j - 8)));
+  }
+}
+
 // Sixteen lanes in two 64-bit words (SIMD within a register): the decoders
 // of targets without a vector unit to count on.
 namespace lanes {
@@ -179,16 +191,22 @@ inline Bytes pack_nibbles(Chars first, Chars second) {
 #endif
 }
 
-// Writes the first count (at most 16) of bytes to dst.
+// Writes the first count (at most 16) of bytes to dst. Fewer than
+// sixteen go out of two general registers, a byte at a time: a vector
+// indexed by a variable would be stored to the stack and read back from
+// there, and the decoded bytes would stay behind in the frame.
 inline void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
   if (count == kChunk) {
     __builtin_memcpy(dst, &bytes, sizeof bytes);
     return;
   }
-  const Words words = reinterpret_cast<Words>(bytes);
-  for (size_t j = 0; j < count; ++j) {
-    dst[j] = static_cast<uint8_t>(words[j / 8] >> (8 * (j % 8)));
-  }
+#if defined(TARNEL_DECODE_SSE2)
+  store_words(dst, static_cast<uint64_t>(_mm_cvtsi128_si64(bytes)),
+              static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))), count);
+#else
+  store_words(dst, vgetq_lane_u64(vreinterpretq_u64_u8(bytes), 0),
+              vgetq_lane_u64(vreinterpretq_u64_u8(bytes), 1), count);
+#endif
 }
 
 // 0-9, a-f and A-F as 0 to 15, every other byte as 0. Setting bit 5 folds
@@ -250,9 +268,7 @@ inline Bytes pack_nibbles(Chars first, Chars second) {
 
 // Writes the first count (at most 16) of bytes to dst, on any byte order.
 inline void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
-  for (size_t j = 0; j < count; ++j) {
-    dst[j] = static_cast<uint8_t>((j < 8 ? bytes.low : bytes.high) >> (8 * (j % 8)));
-  }
+  store_words(dst, bytes.low, bytes.high, count);
 }
 
 #endif

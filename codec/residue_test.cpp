@@ -37,12 +37,17 @@ using tarnel_test::Registers;
 
 constexpr size_t kStackSize = 64 * 1024;
 constexpr uint8_t kFill = 0x5A;
+// The codecs run on every length from 0 to kMaxBytes bytes: past two
+// vectors of characters, so that every way a text can end inside one is
+// tried.
+constexpr size_t kMaxBytes = 40;
+constexpr size_t kOutSize = 2 * kMaxBytes + 1;
 
 // What one call left. Globals, since the call runs in a context of its own.
 struct Run {
   tarnel_test::Call call = nullptr;
   const uint8_t *input = nullptr;
-  uint8_t out[TARNEL_BLOCK_SIZE] = {};
+  uint8_t out[kOutSize] = {};
   Registers registers{};
   std::vector<uint8_t> stack = std::vector<uint8_t>(kStackSize);
   ucontext_t caller{};
@@ -57,7 +62,7 @@ void entry() {
 // Runs call(input, out) on a fresh stack filled with kFill.
 // The secret input of every run, in one buffer, so that every run sees
 // the same pointer.
-uint8_t g_input[2 * TARNEL_KEY_SIZE + 1];
+uint8_t g_input[2 * kMaxBytes + 1];
 
 void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size) {
   std::memcpy(g_input, input, size);
@@ -87,17 +92,27 @@ void use_token(int k) {
   tarnel_modhex_decode(g_cipher, g_token, TARNEL_BLOCK_SIZE);
 }
 
+// A secret: kMaxBytes bytes, the first TARNEL_KEY_SIZE of them the key,
+// and their texts in hex and ModHex.
 struct Secret {
   Block key;
-  char text[2 * TARNEL_KEY_SIZE + 1];
+  uint8_t bytes[kMaxBytes];
+  char text[2 * kMaxBytes + 1];
+  char modhex[2 * kMaxBytes + 1];
 };
 
 Secret secret_of(unsigned k) {
   Secret s{};
-  for (size_t i = 0; i < s.key.size(); ++i) {
-    s.key[i] = static_cast<uint8_t>(k * 71 + i * 13 + 0x2b);
+  for (size_t i = 0; i < kMaxBytes; ++i) {
+    s.bytes[i] = static_cast<uint8_t>(k * 71 + i * 13 + 0x2b);
   }
-  std::memcpy(s.text, tarnel_test::hex(s.key).c_str(), sizeof s.text);
+  std::memcpy(s.key.data(), s.bytes, s.key.size());
+  for (size_t i = 0; i < kMaxBytes; ++i) {
+    s.text[2 * i] = tarnel_test::kHexAlphabet[s.bytes[i] >> 4];
+    s.text[2 * i + 1] = tarnel_test::kHexAlphabet[s.bytes[i] & 0x0F];
+  }
+  std::memcpy(s.modhex, tarnel_test::reference_modhex(s.bytes, kMaxBytes).c_str(),
+              sizeof s.modhex);
   return s;
 }
 
@@ -107,25 +122,57 @@ void hex_decode(const uint8_t *text, uint8_t *out) {
   tarnel_hex_decode(out, reinterpret_cast<const char *>(text), TARNEL_KEY_SIZE);
 }
 
+// The codecs at the length of the run, g_length bytes.
+size_t g_length = 0;
+void hex_decode_n(const uint8_t *text, uint8_t *out) {
+  tarnel_hex_decode(out, reinterpret_cast<const char *>(text), g_length);
+}
+void modhex_decode_n(const uint8_t *text, uint8_t *out) {
+  tarnel_modhex_decode(out, reinterpret_cast<const char *>(text), g_length);
+}
+void modhex_encode_n(const uint8_t *bytes, uint8_t *out) {
+  tarnel_modhex_encode(reinterpret_cast<char *>(out), bytes, g_length);
+}
+// The result, which stays in the return register, is stored as it is
+// there, in host order, so that no other register takes a part of it.
+void crc16_n(const uint8_t *bytes, uint8_t *out) {
+  const uint16_t fcs = tarnel_crc16(bytes, g_length);
+  std::memcpy(out, &fcs, sizeof fcs);
+}
+
 template <tarnel::AesBackend backend>
 void decrypt(const uint8_t *key, uint8_t *out) {
   tarnel::aes_decrypt_block(backend, out, g_cipher, key);
 }
 
+// What a call takes of a secret.
+enum class Input { kBytes, kHexText, kModhexText };
+
 struct Case {
   const char *name;
   tarnel_test::Call call;
-  bool takes_text;  // the key's text rather than its bytes
+  Input takes;
   tarnel::AesBackend needs;
 };
 
 const Case kCases[] = {
-    {"tarnel_parse", parse, false, tarnel::AesBackend::kPortable},
-    {"tarnel_hex_decode", hex_decode, true, tarnel::AesBackend::kPortable},
-    {"AES-NI backend", decrypt<tarnel::AesBackend::kAesNi>, false, tarnel::AesBackend::kAesNi},
-    {"ARMv8 backend", decrypt<tarnel::AesBackend::kArmv8>, false, tarnel::AesBackend::kArmv8},
-    {"portable backend", decrypt<tarnel::AesBackend::kPortable>, false,
+    {"tarnel_parse", parse, Input::kBytes, tarnel::AesBackend::kPortable},
+    {"tarnel_hex_decode", hex_decode, Input::kHexText, tarnel::AesBackend::kPortable},
+    {"AES-NI backend", decrypt<tarnel::AesBackend::kAesNi>, Input::kBytes,
+     tarnel::AesBackend::kAesNi},
+    {"ARMv8 backend", decrypt<tarnel::AesBackend::kArmv8>, Input::kBytes,
+     tarnel::AesBackend::kArmv8},
+    {"portable backend", decrypt<tarnel::AesBackend::kPortable>, Input::kBytes,
      tarnel::AesBackend::kPortable},
+};
+
+// The codecs that see secrets of any length: a key's text, or a decrypted
+// block and the ModHex text of its bytes.
+const Case kCodecs[] = {
+    {"tarnel_hex_decode", hex_decode_n, Input::kHexText, tarnel::AesBackend::kPortable},
+    {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, tarnel::AesBackend::kPortable},
+    {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, tarnel::AesBackend::kPortable},
+    {"tarnel_crc16", crc16_n, Input::kBytes, tarnel::AesBackend::kPortable},
 };
 
 bool runs_here(const Case &c) {
@@ -136,17 +183,23 @@ bool runs_here(const Case &c) {
   return true;
 }
 
-void run_with(tarnel_test::Call call, bool takes_text, const Secret &s) {
-  if (takes_text) {
-    run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.text), sizeof s.text);
-  } else {
-    run_on_own_stack(call, s.key.data(), s.key.size());
+void run_with(tarnel_test::Call call, Input takes, const Secret &s) {
+  switch (takes) {
+    case Input::kBytes:
+      run_on_own_stack(call, s.bytes, sizeof s.bytes);
+      break;
+    case Input::kHexText:
+      run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.text), sizeof s.text);
+      break;
+    case Input::kModhexText:
+      run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.modhex), sizeof s.modhex);
+      break;
   }
 }
 
 // What the call is meant to write: the key's bytes, or the token's block.
 Block expected_out(const Case &c, const Secret &s) {
-  return c.takes_text ? s.key : tarnel_test::decrypt_token(g_token, s.key.data());
+  return c.takes == Input::kHexText ? s.key : tarnel_test::decrypt_token(g_token, s.key.data());
 }
 
 Block out_block() {
@@ -236,7 +289,8 @@ std::vector<std::string> round_keys_left(const Block &key) {
 // Every stack range below the call and every register in which two runs'
 // leftovers differ.
 std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const Registers &regs_a,
-                                     const std::vector<uint8_t> &stack_b, const Registers &regs_b) {
+                                     const std::vector<uint8_t> &stack_b, const Registers &regs_b,
+                                     size_t first_general) {
   std::vector<std::string> found;
   const size_t part = callee_part(regs_a);
   if (regs_a.stack_pointer != regs_b.stack_pointer || part == 0) {
@@ -254,7 +308,7 @@ std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const 
   }
   // None are captured on some targets.
   // cppcheck-suppress unsignedLessThanZero
-  for (size_t r = 0; r < tarnel_test::kGeneralRegisters; ++r) {
+  for (size_t r = first_general; r < tarnel_test::kGeneralRegisters; ++r) {
     if (regs_a.general[r] != regs_b.general[r]) {
       found.push_back(std::string("register ") + tarnel_test::general_register_name(r));
     }
@@ -269,24 +323,26 @@ std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const 
 }
 
 // Runs call under two secrets and two tokens, after one run that binds
-// whatever it calls, and returns every difference in what they left.
-std::vector<std::string> differential(tarnel_test::Call call, bool takes_text,
-                                      Block *outs = nullptr) {
+// whatever it calls, and returns every difference in what they left. A
+// call that returns its result leaves it in the first general register
+// (rax, eax, x0), which is then not compared.
+std::vector<std::string> differential(tarnel_test::Call call, Input takes,
+                                      Block *outs = nullptr, bool returns = false) {
   use_token(0);
-  run_with(call, takes_text, secret_of(1));
-  run_with(call, takes_text, secret_of(1));
+  run_with(call, takes, secret_of(1));
+  run_with(call, takes, secret_of(1));
   const std::vector<uint8_t> stack = g_run.stack;
   const Registers registers = g_run.registers;
   if (outs != nullptr) {
     outs[0] = out_block();
   }
   use_token(1);
-  run_with(call, takes_text, secret_of(2));
+  run_with(call, takes, secret_of(2));
   if (outs != nullptr) {
     outs[1] = out_block();
   }
   use_token(0);
-  return differences(stack, registers, g_run.stack, g_run.registers);
+  return differences(stack, registers, g_run.stack, g_run.registers, returns ? 1 : 0);
 }
 
 // First in the file, so that the first calls of the process are these:
@@ -301,7 +357,7 @@ TEST(Residue, NothingOfTheKeyAfterTheFirstCalls) {
     }
     const Secret s = secret_of(0);
     tarnel_test::fill_vector_registers(s.key.data());
-    run_with(c.call, c.takes_text, s);
+    run_with(c.call, c.takes, s);
     EXPECT_EQ(round_keys_left(s.key), std::vector<std::string>{});
     EXPECT_EQ(out_block(), expected_out(c, s));
   }
@@ -314,7 +370,7 @@ TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
       continue;
     }
     Block outs[2];
-    EXPECT_EQ(differential(c.call, c.takes_text, outs), std::vector<std::string>{});
+    EXPECT_EQ(differential(c.call, c.takes, outs), std::vector<std::string>{});
     use_token(0);
     EXPECT_EQ(outs[0], expected_out(c, secret_of(1)));
     use_token(1);
@@ -326,12 +382,47 @@ TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
 #endif
 }
 
-// Controls: what a leak of each kind leaves must be found.
-[[gnu::noinline]] void key_copy_in_frame(const uint8_t *key, uint8_t *out) {
-  volatile uint8_t copy[TARNEL_KEY_SIZE];
-  for (size_t i = 0; i < TARNEL_KEY_SIZE; ++i) {
-    copy[i] = key[i];
+// What a codec is meant to write for s at the run's length.
+std::vector<uint8_t> expected_codec_out(const Case &c, const Secret &s) {
+  if (c.call == crc16_n) {
+    const uint16_t fcs = tarnel_test::fcs16_bitwise(s.bytes, g_length);
+    std::vector<uint8_t> out(sizeof fcs);
+    std::memcpy(out.data(), &fcs, sizeof fcs);
+    return out;
   }
+  if (c.call == modhex_encode_n) {
+    const std::string text = tarnel_test::reference_modhex(s.bytes, g_length);
+    std::vector<uint8_t> out(text.begin(), text.end());
+    out.push_back(0);
+    return out;
+  }
+  return {s.bytes, s.bytes + g_length};
+}
+
+// The codecs at every length: a secret's bytes or characters left in a
+// register or in a frame by the last, partial vector of a text, or by code
+// that the compiler did not inline, would differ here.
+TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
+  for (const Case &c : kCodecs) {
+    for (g_length = 0; g_length <= kMaxBytes; ++g_length) {
+      SCOPED_TRACE(std::string(c.name) + ", n = " + std::to_string(g_length));
+      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.call == crc16_n),
+                std::vector<std::string>{});
+      const std::vector<uint8_t> expected = expected_codec_out(c, secret_of(2));
+      EXPECT_EQ(std::vector<uint8_t>(g_run.out, g_run.out + expected.size()), expected);
+    }
+  }
+  g_length = 0;
+}
+
+// Controls: what a leak of each kind leaves must be found.
+// The copy's address goes to an asm that claims to read memory, so every
+// compiler must keep the sixteen bytes whole and in order in the frame
+// (a volatile array, clang splits into bytes of its own choosing).
+[[gnu::noinline]] void key_copy_in_frame(const uint8_t *key, uint8_t *out) {
+  uint8_t copy[TARNEL_KEY_SIZE];
+  std::memcpy(copy, key, sizeof copy);
+  asm volatile("" : : "r"(copy) : "memory");
   out[0] = copy[0];
 }
 
@@ -367,14 +458,14 @@ TEST(Residue, TheChecksFindWhatIsLeft) {
 
   run_on_own_stack(key_copy_in_frame, key.data(), key.size());
   EXPECT_FALSE(round_keys_left(key).empty());
-  EXPECT_FALSE(differential(key_copy_in_frame, false).empty());
-  EXPECT_FALSE(differential(key_dependent_byte_in_frame, false).empty());
+  EXPECT_FALSE(differential(key_copy_in_frame, Input::kBytes).empty());
+  EXPECT_FALSE(differential(key_dependent_byte_in_frame, Input::kBytes).empty());
 #if !defined(TARNEL_RESIDUE_NO_REGISTERS)
-  EXPECT_FALSE(differential(key_dependent_general_register, false).empty());
+  EXPECT_FALSE(differential(key_dependent_general_register, Input::kBytes).empty());
   if (tarnel_test::vector_mode() > 0) {
     run_on_own_stack(tarnel_test::key_in_vector_register, key.data(), key.size());
     EXPECT_FALSE(round_keys_left(key).empty());
-    EXPECT_FALSE(differential(tarnel_test::key_in_vector_register, false).empty());
+    EXPECT_FALSE(differential(tarnel_test::key_in_vector_register, Input::kBytes).empty());
   }
 #endif
 }
