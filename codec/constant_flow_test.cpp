@@ -50,7 +50,9 @@ void declassify(T *p, size_t n) {
   VALGRIND_MAKE_MEM_DEFINED(p, n);
 }
 
-// Texts of every length from 0 to 2n characters are decoded, each with
+// For every n from 0 to kMaxBytes (past two vectors of characters, so
+// that a text ends at every place in one), texts of every length from 0
+// to 2n characters are decoded, each with
 // every bit of every character secret but its highest set bit: each
 // character is then known not to be the NUL, so the end-of-text test stays
 // decidable (and the NUL after the text is defined), while a lookup or a
@@ -67,32 +69,34 @@ bool decoder_over_secret_texts(tarnel_test::Decoder decode, const char *alphabet
       "ABCDEFCBDEFGHIJKLNRTUV",
       "gwxyzGWXYZ/:@`~ \x01\x7f\x80\xc1\xff",
   };
-  constexpr size_t n = TARNEL_KEY_SIZE;
+  constexpr size_t kMaxBytes = 40;
   bool all_right = true;
-  for (const char *kind : kKinds) {
-    const size_t kind_size = std::strlen(kind);
-    for (size_t length = 0; length <= 2 * n; ++length) {
-      char text[2 * n + 1] = {};
-      for (size_t i = 0; i < length; ++i) {
-        text[i] = kind[(i * 7 + length) % kind_size];
-      }
-      const std::vector<uint8_t> expected = tarnel_test::reference_decode(alphabet, text, n);
-      unsigned char vbits[2 * n + 1] = {};  // a set bit marks an undefined one
-      for (size_t i = 0; i < length; ++i) {
-        const unsigned c = static_cast<unsigned char>(text[i]);
-        unsigned top = 0x80;
-        while ((c & top) == 0) {
-          top >>= 1;
+  for (size_t n = 0; n <= kMaxBytes; ++n) {
+    for (const char *kind : kKinds) {
+      const size_t kind_size = std::strlen(kind);
+      for (size_t length = 0; length <= 2 * n; ++length) {
+        char text[2 * kMaxBytes + 1] = {};
+        for (size_t i = 0; i < length; ++i) {
+          text[i] = kind[(i * 7 + length) % kind_size];
         }
-        vbits[i] = static_cast<unsigned char>(0xFF & ~top);
+        const std::vector<uint8_t> expected = tarnel_test::reference_decode(alphabet, text, n);
+        unsigned char vbits[2 * kMaxBytes + 1] = {};  // a set bit marks an undefined one
+        for (size_t i = 0; i < length; ++i) {
+          const unsigned c = static_cast<unsigned char>(text[i]);
+          unsigned top = 0x80;
+          while ((c & top) == 0) {
+            top >>= 1;
+          }
+          vbits[i] = static_cast<unsigned char>(0xFF & ~top);
+        }
+        if (VALGRIND_SET_VBITS(text, vbits, sizeof vbits) != 1) {
+          return false;
+        }
+        uint8_t out[kMaxBytes];
+        decode(out, text, n);
+        declassify(out, sizeof out);
+        all_right = all_right && std::memcmp(out, expected.data(), n) == 0;
       }
-      if (VALGRIND_SET_VBITS(text, vbits, sizeof vbits) != 1) {
-        return false;
-      }
-      uint8_t out[n];
-      decode(out, text, n);
-      declassify(out, sizeof out);
-      all_right = all_right && std::memcmp(out, expected.data(), n) == 0;
     }
   }
   return all_right;
@@ -157,10 +161,10 @@ int main() {
     return 1;
   }
   expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
-  expect_reports("tarnel_hex_decode, every length of secret text", false, [] {
+  expect_reports("tarnel_hex_decode, every length of every secret text", false, [] {
     return decoder_over_secret_texts(tarnel_hex_decode, tarnel_test::kHexAlphabet);
   });
-  expect_reports("tarnel_modhex_decode, every length of secret text", false, [] {
+  expect_reports("tarnel_modhex_decode, every length of every secret text", false, [] {
     return decoder_over_secret_texts(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
   });
   expect_reports("tarnel_parse, key bytes secret", false, parse_under_a_secret_key);

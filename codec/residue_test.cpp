@@ -111,8 +111,7 @@ Secret secret_of(unsigned k) {
     s.text[2 * i] = tarnel_test::kHexAlphabet[s.bytes[i] >> 4];
     s.text[2 * i + 1] = tarnel_test::kHexAlphabet[s.bytes[i] & 0x0F];
   }
-  std::memcpy(s.modhex, tarnel_test::reference_modhex(s.bytes, kMaxBytes).c_str(),
-              sizeof s.modhex);
+  std::memcpy(s.modhex, tarnel_test::reference_modhex(s.bytes, kMaxBytes).c_str(), sizeof s.modhex);
   return s;
 }
 
@@ -326,8 +325,8 @@ std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const 
 // whatever it calls, and returns every difference in what they left. A
 // call that returns its result leaves it in the first general register
 // (rax, eax, x0), which is then not compared.
-std::vector<std::string> differential(tarnel_test::Call call, Input takes,
-                                      Block *outs = nullptr, bool returns = false) {
+std::vector<std::string> differential(tarnel_test::Call call, Input takes, Block *outs = nullptr,
+                                      bool returns = false) {
   use_token(0);
   run_with(call, takes, secret_of(1));
   run_with(call, takes, secret_of(1));
