@@ -23,6 +23,15 @@ cp -a "$work/src" "$work/pristine"
   { tail -n 60 "$work/build.log"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$work/build.log"
 
+# The same build with DEB_BUILD_OPTIONS=noopt (-O0 in the flags): the
+# library's promises, the residue test's among them, hold there too.
+mkdir -p "$work/noopt"
+cp -a "$work/pristine" "$work/noopt/src"
+(cd "$work/noopt/src" && DEB_BUILD_OPTIONS=noopt dpkg-buildpackage -us -uc -b >"$work/noopt/build.log" 2>&1) ||
+  { tail -n 60 "$work/noopt/build.log"; exit 1; }
+grep -q -- '-O0' "$work/noopt/build.log" || { echo "noopt: no -O0 in the build's flags"; exit 1; }
+echo "noopt: $(grep -E '^[0-9]+% tests passed' "$work/noopt/build.log")"
+
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
 version=$(dpkg-parsechangelog -S Version)
