@@ -12,10 +12,11 @@
 int run_command_line(int argc, const char *const *argv) {
   if (argc < 3) {
     // With an empty argument vector there is no name to show; Linux (5.18
-    // and later) then passes an empty argv[0].
+    // and later) then passes an empty argv[0]. The name is the caller's to
+    // choose (a link's name, exec -a), so it is echoed as the arguments are.
     const char *name =
         argc > 0 && argv[0] != nullptr && argv[0][0] != '\0' ? argv[0] : "inspect-token";
-    std::printf("Usage: %s <aeskey> <token>\n", name);
+    echo_line("Usage: ", name, std::strlen(name), " <aeskey> <token>");
     std::fputs(" AESKEY: Hex encoded AES-key\n", stdout);
     std::fputs(" TOKEN: ModHex encoded token\n", stdout);
     return 1;
@@ -32,7 +33,7 @@ int run_command_line(int argc, const char *const *argv) {
   size_t token_length = std::strlen(token_text);
   if (token_length > kTokenTextLength) {
     const size_t dropped = token_length - kTokenTextLength;
-    echo_line("warning: overlong token, ignoring prefix: ", token_text, dropped);
+    echo_line("warning: overlong token, ignoring prefix: ", token_text, dropped, "");
     token_text += dropped;
     token_length = kTokenTextLength;
   }

@@ -7,9 +7,12 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -218,12 +221,42 @@ TEST(CommandLine, ReportReachesAPipeInOneWrite) {
             std::vector<std::string>{plain.out});
 }
 
+// What the tool wrote to a terminal, and in how many write(2) calls (-1
+// where the kernel does not count them).
+struct TerminalRun {
+  std::string out;
+  long writes = -1;
+};
+
+// The write calls of pid, which has exited and is not yet reaped, from the
+// kernel's accounting (/proc/PID/io, syscw); -1 where it has none.
+long write_calls(pid_t pid) {
+  siginfo_t info{};
+  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
+    return -1;
+  }
+  FILE *io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+  if (io == nullptr) {
+    return -1;
+  }
+  long writes = -1;
+  char name[32];
+  long value = 0;
+  while (std::fscanf(io, "%31s %ld", name, &value) == 2) {
+    if (std::string(name) == "syscw:") {
+      writes = value;
+    }
+  }
+  std::fclose(io);
+  return writes;
+}
+
 // What the tool writes to a terminal: standard output on a pseudo-terminal
 // in raw mode, so that its bytes arrive untranslated.
-std::string run_on_terminal(const std::vector<std::string> &args) {
+TerminalRun run_on_terminal_counted(const std::vector<std::string> &args) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    return "no pseudo-terminal";
+    return {"no pseudo-terminal"};
   }
   const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
   termios mode{};
@@ -244,19 +277,31 @@ std::string run_on_terminal(const std::vector<std::string> &args) {
     out.append(chunk, static_cast<size_t>(got));
   }
   close(master);
+  const long writes = write_calls(pid);
   inspector_test::wait_status(pid);
-  return out;
+  return {out, writes};
+}
+
+std::string run_on_terminal(const std::vector<std::string> &args) {
+  return run_on_terminal_counted(args).out;
+}
+
+bool has_terminal() {
+  const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+  if (probe < 0) {
+    return false;
+  }
+  close(probe);
+  return true;
 }
 
 // On a terminal, the echoed key, token and dropped prefix show every byte
 // that is not printable ASCII as \xNN, so that they cannot retitle, clear
 // or recolour it; to a pipe or a file they stay exactly as given.
 TEST(CommandLine, EchoesOnATerminalAreEscaped) {
-  const int probe = posix_openpt(O_RDWR | O_NOCTTY);
-  if (probe < 0) {
+  if (!has_terminal()) {
     GTEST_SKIP() << "this machine gives no pseudo-terminal";
   }
-  close(probe);
   const std::string key = "\x1b]0;title\x07\x1b[2J\x9b" + std::string(17, 'a');
   ASSERT_EQ(key.size(), 32U);
   const std::string prefix = "\x1b[31m\x01~";
@@ -281,17 +326,73 @@ TEST(CommandLine, EchoesOnATerminalAreEscaped) {
             run_tool({"inspect-token", kKeyText, kGoodToken}).out);
 }
 
+// Every byte value but NUL, over and over, in a dropped prefix longer than
+// the echo's own buffer: on a terminal each shows as itself (space to ~)
+// or as \xNN (DEL and the control and high bytes), none lost or doubled.
+// So does a program name that carries escape sequences.
+TEST(CommandLine, EveryByteOnATerminalShowsOnceAsItselfOrEscaped) {
+  if (!has_terminal()) {
+    GTEST_SKIP() << "this machine gives no pseudo-terminal";
+  }
+  std::string prefix;
+  std::string shown_prefix;
+  for (int round = 0; round < 3; ++round) {
+    for (unsigned byte = 1; byte < 256; ++byte) {
+      prefix += static_cast<char>(byte);
+      if (byte >= 0x20 && byte <= 0x7E) {
+        shown_prefix += static_cast<char>(byte);
+      } else {
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+        shown_prefix += escape;
+      }
+    }
+  }
+  const std::string shown = run_on_terminal({"inspect-token", kKeyText, prefix + kGoodToken});
+  EXPECT_EQ(shown.substr(0, shown.find('\n') + 1),
+            "warning: overlong token, ignoring prefix: " + shown_prefix + "\n");
+  EXPECT_NE(shown_prefix.find("\\x1f !"), std::string::npos);
+  EXPECT_NE(shown_prefix.find("}~\\x7f\\x80"), std::string::npos);
+
+  EXPECT_EQ(run_on_terminal({"\x1b]0;pwn\x07x"}),
+            "Usage: \\x1b]0;pwn\\x07x <aeskey> <token>\n"
+            " AESKEY: Hex encoded AES-key\n"
+            " TOKEN: ModHex encoded token\n");
+  EXPECT_EQ(run_tool({"\x1b]0;pwn\x07x"}).out.rfind("Usage: \x1b]0;pwn\x07x <aeskey> <token>\n", 0),
+            0U);
+}
+
+// A terminal gets each line as it is printed: one write(2) a line (an
+// empty line goes out with the title after it).
+TEST(CommandLine, ATerminalGetsOneWriteALine) {
+  if (!has_terminal()) {
+    GTEST_SKIP() << "this machine gives no pseudo-terminal";
+  }
+  const TerminalRun run = run_on_terminal_counted({"inspect-token", kKeyText, kGoodToken});
+  if (run.writes < 0) {
+    GTEST_SKIP() << "this kernel does not count a process's writes (/proc/PID/io)";
+  }
+  long lines = 0;
+  for (size_t i = 0; i < run.out.size(); ++i) {
+    lines += run.out[i] != '\n' && (i == 0 || run.out[i - 1] == '\n') ? 1 : 0;
+  }
+  EXPECT_EQ(lines, 21);
+  EXPECT_EQ(run.writes, lines);
+}
+
 // A cookie stream whose writes fail as planned: the first `failures`
 // writes fail, the rest succeed. It keeps what it took.
 struct PlannedWrites {
   int failures = 0;
   std::string taken;
+  int error = ENOSPC;  // what a failed write leaves in errno
 };
 
 ssize_t planned_write(void *cookie, const char *data, size_t size) {
   auto *plan = static_cast<PlannedWrites *>(cookie);
   if (plan->failures > 0) {
     --plan->failures;
+    errno = plan->error;
     return -1;
   }
   plan->taken.append(data, size);
@@ -305,15 +406,21 @@ TEST(CommandLine, FinishOutputFailsOnAnyLostWrite) {
     bool flush_between;  // a flush between the two halves of the output
     int status_in;
     int status_out;
+    int error;        // errno after a failed write
+    const char *err;  // what goes to standard error
   } cases[] = {
-      {"all written, pass", 0, true, 0, 0},
-      {"all written, fail", 0, true, 1, 1},
-      {"final flush fails", 1, false, 0, 1},
-      {"earlier write lost, final flush succeeds", 1, true, 0, 1},
+      {"all written, pass", 0, true, 0, 0, ENOSPC, ""},
+      {"all written, fail", 0, true, 1, 1, ENOSPC, ""},
+      {"final flush fails", 1, false, 0, 1, ENOSPC,
+       "inspect-token: write error: No space left on device\n"},
+      {"earlier write lost, final flush succeeds", 1, true, 0, 1, ENOSPC,
+       "inspect-token: write error: No space left on device\n"},
+      {"a write fails without a cause", 1, false, 0, 1, 0,
+       "inspect-token: write error: Input/output error\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    PlannedWrites plan{c.failures, {}};
+    PlannedWrites plan{c.failures, {}, c.error};
     FILE *stream = fopencookie(&plan, "w", {nullptr, planned_write, nullptr, nullptr});
     ASSERT_NE(stream, nullptr);
     std::fputs("first half\n", stream);
@@ -321,7 +428,17 @@ TEST(CommandLine, FinishOutputFailsOnAnyLostWrite) {
       std::fflush(stream);
     }
     std::fputs("second half\n", stream);
+    FILE *err = std::tmpfile();
+    ASSERT_NE(err, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(fileno(err), STDERR_FILENO);
     EXPECT_EQ(finish_output(stream, c.status_in), c.status_out);
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    EXPECT_EQ(inspector_test::read_all(err), c.err);
+    std::fclose(err);
     if (c.failures == 0) {
       EXPECT_EQ(plan.taken, "first half\nsecond half\n");
     }

@@ -12,33 +12,54 @@ bool g_terminal = false;
 
 void echo_set_terminal(bool terminal) { g_terminal = terminal; }
 
-void echo_line(const char *lead, const char *text, size_t length) {
+namespace {
+
+// Characters gathered for one fwrite, so that a terminal gets whole lines.
+class Piece {
+ public:
+  void put(char c) {
+    if (at_ == sizeof chars_) {
+      flush();
+    }
+    chars_[at_++] = c;
+  }
+  void put_all(const char *text) {
+    for (; *text != '\0'; ++text) {
+      put(*text);
+    }
+  }
+  void flush() {
+    std::fwrite(chars_, 1, at_, stdout);
+    at_ = 0;
+  }
+
+ private:
+  char chars_[256];
+  size_t at_ = 0;
+};
+
+}  // namespace
+
+void echo_line(const char *lead, const char *text, size_t length, const char *tail) {
   if (!g_terminal) {
     // An argument is at most 128 KiB on Linux, far below INT_MAX.
-    std::printf("%s%.*s\n", lead, static_cast<int>(length), text);
+    std::printf("%s%.*s%s\n", lead, static_cast<int>(length), text, tail);
     return;
   }
-  // Escaped a piece at a time: four characters at most for each byte.
-  char piece[256];
-  size_t at = 0;
-  for (const char *c = lead; *c != '\0'; ++c) {
-    piece[at++] = *c;  // lead is short: a label
-  }
+  Piece piece;
+  piece.put_all(lead);
   for (size_t i = 0; i < length && text[i] != '\0'; ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte >= 0x20 && byte <= 0x7E) {
-      piece[at++] = static_cast<char>(byte);
+      piece.put(static_cast<char>(byte));
     } else {
-      piece[at++] = '\\';
-      piece[at++] = 'x';
-      piece[at++] = hex_digit(byte >> 4);
-      piece[at++] = hex_digit(byte);
-    }
-    if (at > sizeof piece - 5) {
-      std::fwrite(piece, 1, at, stdout);
-      at = 0;
+      piece.put('\\');
+      piece.put('x');
+      piece.put(hex_digit(byte >> 4));
+      piece.put(hex_digit(byte));
     }
   }
-  piece[at++] = '\n';
-  std::fwrite(piece, 1, at, stdout);
+  piece.put_all(tail);
+  piece.put('\n');
+  piece.flush();
 }

@@ -17,10 +17,10 @@ constexpr char hex_digit(unsigned v) { return "0123456789abcdef"[v & 0x0FU]; }
 void echo_set_terminal(bool terminal);
 
 // Writes lead, then the first length bytes of text (fewer if a NUL comes
-// first, as printf's "%.*s"), then a line feed to standard output: text
-// unchanged, or on a terminal each of its bytes outside 0x20-0x7E as \xNN
-// (two lower-case digits). lead is a short label; length is at most
-// INT_MAX.
-void echo_line(const char *lead, const char *text, size_t length);
+// first, as printf's "%.*s"), then tail and a line feed to standard
+// output: text unchanged, or on a terminal each of its bytes outside
+// 0x20-0x7E as \xNN (two lower-case digits). lead and tail are the tool's
+// own labels, written as they are; length is at most INT_MAX.
+void echo_line(const char *lead, const char *text, size_t length, const char *tail);
 
 #endif  // INSPECTOR_ECHO_H

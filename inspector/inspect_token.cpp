@@ -45,10 +45,10 @@ int inspect_token(const char *key_text, const char *token_text) {
   char uid_modhex[2 * kUidSize + 1];
 
   std::fputs("Input:\n", stdout);
-  echo_line("  token: ", token_text, kTokenTextLength);
+  echo_line("  token: ", token_text, kTokenTextLength, "");
   tarnel_modhex_decode(scratch, token_text, kBlockSize);
   print_dump(scratch);
-  echo_line("  aeskey: ", key_text, kKeyTextLength);
+  echo_line("  aeskey: ", key_text, kKeyTextLength, "");
   tarnel_hex_decode(scratch, key_text, kBlockSize);
   print_dump(scratch);
 
