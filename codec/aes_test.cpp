@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "test_support.h"
 
 #if defined(__aarch64__)
@@ -84,6 +87,27 @@ TEST_P(AesBackends, OutputOverTheKeyOrTheCiphertext) {
   Block over_cipher = cipher;
   tarnel::aes_decrypt_block(GetParam().backend, over_cipher.data(), over_cipher.data(), key.data());
   EXPECT_EQ(over_cipher, plain);
+}
+
+// Buffers at any address: the key, the ciphertext and the output each at
+// every offset from a 16-byte boundary.
+TEST_P(AesBackends, BuffersAtAnyAlignment) {
+  const Block key = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                     0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+  const Block plain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                       0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+  const Block cipher = tarnel_test::encrypt(key, plain);
+  alignas(16) uint8_t arena[3][2 * TARNEL_BLOCK_SIZE];
+  for (size_t offset = 0; offset < TARNEL_BLOCK_SIZE; ++offset) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    uint8_t *const k = arena[0] + offset;
+    uint8_t *const in = arena[1] + (offset * 5 + 3) % TARNEL_BLOCK_SIZE;
+    uint8_t *const out = arena[2] + (offset * 11 + 7) % TARNEL_BLOCK_SIZE;
+    std::memcpy(k, key.data(), key.size());
+    std::memcpy(in, cipher.data(), cipher.size());
+    tarnel::aes_decrypt_block(GetParam().backend, out, in, k);
+    EXPECT_EQ(0, std::memcmp(out, plain.data(), plain.size()));
+  }
 }
 
 // The backend this CPU should get, from what the compiler's runtime or

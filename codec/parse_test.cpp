@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "aes.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -54,6 +57,74 @@ TEST(Parse, DecryptsOverTheKey) {
   tarnel_parse(kFipsToken, buffer, buffer);
   EXPECT_EQ(0, std::memcmp(buffer, kFipsPlain.data(), sizeof buffer));
 }
+
+// The token, the key and the output at any address.
+TEST(Parse, BuffersAtAnyAlignment) {
+  alignas(16) char text[2 * TARNEL_TOKEN_LENGTH];
+  alignas(16) uint8_t arena[2][2 * TARNEL_BLOCK_SIZE];
+  for (size_t offset = 0; offset < TARNEL_BLOCK_SIZE; ++offset) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    char *const token = text + (offset * 3 + 1) % TARNEL_BLOCK_SIZE;
+    uint8_t *const key = arena[0] + offset;
+    uint8_t *const out = arena[1] + (offset * 7 + 5) % TARNEL_BLOCK_SIZE;
+    std::memcpy(token, kFipsToken, sizeof kFipsToken);
+    std::memcpy(key, kFipsKey.data(), kFipsKey.size());
+    tarnel_parse(token, key, out);
+    EXPECT_EQ(0, std::memcmp(out, kFipsPlain.data(), kFipsPlain.size()));
+  }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// Instructions counted one at a time: with the trap flag (EFLAGS bit 8)
+// set, the CPU raises a debug exception after each instruction, which
+// Linux delivers as SIGTRAP. The handler runs with the flag clear, and
+// sigreturn sets it again.
+volatile sig_atomic_t g_steps = 0;
+void count_step(int /*signal*/) { g_steps = g_steps + 1; }
+
+template <typename Body>
+long instructions_of(Body body) {
+  struct sigaction step {};
+  struct sigaction old {};
+  step.sa_handler = count_step;
+  sigaction(SIGTRAP, &step, &old);
+  g_steps = 0;
+#if defined(__x86_64__)
+  asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq" : : : "memory", "cc");
+#else
+  asm volatile("pushfl\n\torl $0x100, (%%esp)\n\tpopfl" : : : "memory", "cc");
+#endif
+  body();
+#if defined(__x86_64__)
+  asm volatile("pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq" : : : "memory", "cc");
+#else
+  asm volatile("pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl" : : : "memory", "cc");
+#endif
+  const long steps = g_steps;
+  sigaction(SIGTRAP, &old, nullptr);
+  return steps;
+}
+
+// tarnel_parse runs the backend that the CPU chose: counted in
+// instructions, not in time, it takes about what that backend takes, and
+// far fewer than the portable one where the CPU has AES instructions.
+TEST(Parse, RunsTheBackendThatTheCpuChose) {
+  uint8_t out[TARNEL_BLOCK_SIZE];
+  tarnel_parse(kFipsToken, kFipsKey.data(), out);  // binds the call
+  const long parse = instructions_of([&] { tarnel_parse(kFipsToken, kFipsKey.data(), out); });
+  const long portable = instructions_of(
+      [&] { tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, out, out, kFipsKey.data()); });
+  if (parse == 0 || portable == 0) {
+    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
+  }
+  std::printf("instructions: tarnel_parse %ld, the portable backend alone %ld\n", parse, portable);
+  if (tarnel::aes_default_backend() == tarnel::AesBackend::kAesNi) {
+    EXPECT_LT(8 * parse, portable);
+  } else {
+    EXPECT_GT(parse, portable);
+  }
+}
+#endif
 
 TEST(Parse, RoundTripsBlocksEncryptedWithNettle) {
   Block key{};
