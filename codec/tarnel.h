@@ -9,11 +9,17 @@
  * Secrets flow in constant time: no branch and no memory address depends
  * on the value of a character decoded, a byte encoded or checksummed, or a
  * key byte. The one exception is the end of a text (its NUL), which
- * reveals the text's length and nothing else.
+ * reveals the text's length and nothing else. No call leaves a secret it
+ * was given, or anything computed from one but its result, on the stack
+ * or in the registers that a call may clobber. Both promises hold for the
+ * library as its build files make it, with GCC or clang, at every CMake
+ * build type and under Debian's noopt (the code that holds secrets is
+ * always compiled at -O2 or above), on x86-64 with or without AES-NI,
+ * aarch64, i686 and s390x: the tests check them there.
  *
  * Every pointer must be valid for the sizes given, whatever they are (n = 0
- * included): none may be NULL. Outputs must not overlap inputs, but where a
- * function says otherwise. Every function may be called from any number of
+ * included): none may be NULL. Outputs must not overlap inputs, except
+ * where a function says otherwise. Every function may be called from any number of
  * threads at once: they share no state but the AES backend, which the
  * first call of the process chooses, the same for every thread. */
 #ifndef TARNEL_H
@@ -81,7 +87,8 @@ TARNEL_API TARNEL_NONNULL void tarnel_modhex_encode(char *dst, const uint8_t *sr
  * leave dirty: nothing of the key stays behind but the caller's own copy.
  * That copy includes what the caller holds in its registers at the call,
  * which the dynamic linker may save on the stack on a lazily bound first
- * call; link with -z now (as Debian's hardening does) to avoid that. */
+ * call; link with -z now to avoid that (Debian's dpkg-buildflags add it
+ * with hardening=+all or +bindnow, not by default). */
 TARNEL_API TARNEL_NONNULL void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
 
 /* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial
