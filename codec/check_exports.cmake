@@ -3,6 +3,27 @@
 # Checks that LIB has the SONAME libtarnel.so.0 and that its dynamic symbol
 # table defines exactly the five codec operations, each under the version
 # node TARNEL_0.
+# With STATIC (and NM, the target's nm) it checks instead that the archive
+# STATIC defines those five as its only global symbols.
+set(expected tarnel_crc16 tarnel_hex_decode tarnel_modhex_decode tarnel_modhex_encode
+  tarnel_parse)
+if(STATIC)
+  execute_process(COMMAND ${NM} -g --defined-only ${STATIC} OUTPUT_VARIABLE symbols
+    RESULT_VARIABLE rc)
+  string(REGEX MATCHALL "[0-9a-f]+ [A-Za-z] [^\n]+" lines "${symbols}")
+  set(names)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[0-9a-f]+ [A-Za-z] " "" name "${line}")
+    list(APPEND names ${name})
+  endforeach()
+  list(SORT names)
+  if(NOT rc EQUAL 0 OR NOT names STREQUAL expected)
+    message(FATAL_ERROR "libtarnel.a defines [${names}], expected [${expected}]")
+  endif()
+  message(STATUS "libtarnel.a defines: ${names}")
+  return()
+endif()
+
 find_program(NM nm REQUIRED)
 find_program(READELF readelf REQUIRED)
 
@@ -26,8 +47,7 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 list(SORT names)
-set(expected tarnel_crc16@@TARNEL_0 tarnel_hex_decode@@TARNEL_0 tarnel_modhex_decode@@TARNEL_0
-  tarnel_modhex_encode@@TARNEL_0 tarnel_parse@@TARNEL_0)
+list(TRANSFORM expected APPEND @@TARNEL_0)
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports are [${names}], expected [${expected}]")
 endif()

@@ -24,7 +24,7 @@ mv "$scratch/first" "$scratch/moved"
 root=$scratch/moved
 
 runtime=(bin/inspect-token "$libdir/libtarnel.so.0" share/man/man1/inspect-token.1)
-development=("$libdir/libtarnel.so" include/tarnel.h "$libdir/pkgconfig/tarnel.pc"
+development=("$libdir/libtarnel.so" "$libdir/libtarnel.a" include/tarnel.h "$libdir/pkgconfig/tarnel.pc"
   "$libdir/cmake/tarnel/tarnelConfig.cmake" share/man/man3/tarnel.3 share/man/man3/tarnel_parse.3)
 for file in "${runtime[@]}" "${development[@]}"; do
   [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }
@@ -85,8 +85,14 @@ check_tree() {
     *) echo "loaded libtarnel.so.0 from $lib, not from $root"; exit 1 ;;
   esac
 
-  # pkg-config leads to this tree's header and library.
+  # pkg-config leads to this tree's header and library, where the tree is
+  # relocatable; a build for a fixed prefix (TARNEL_RELOCATABLE=OFF, as a
+  # distribution's) names that prefix itself.
   local includedir libdir
+  if ! grep -q '^prefix=${pcfiledir}/' "$pcdir/tarnel.pc"; then
+    grep -q '^prefix=/' "$pcdir/tarnel.pc" || { echo "tarnel.pc: no prefix"; exit 1; }
+    return
+  fi
   includedir=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=includedir tarnel)
   libdir=$(PKG_CONFIG_LIBDIR=$pcdir pkg-config --variable=libdir tarnel)
   [ -e "$includedir/tarnel.h" ] && [ -e "$libdir/libtarnel.so" ] ||
@@ -105,7 +111,7 @@ if ((${#runner[@]} == 0)); then
   abs=$scratch/absolute
   cmake -S "$source" -B "$abs/build" -DTARNEL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX=/opt/tarnel -DCMAKE_INSTALL_LIBDIR=/opt/tarnel/lib64 >/dev/null
-  cmake --build "$abs/build" --target inspect-token >/dev/null
+  cmake --build "$abs/build" --target inspect-token tarnel_static >/dev/null
   DESTDIR=$abs/root cmake --install "$abs/build" >/dev/null
   check_tree "$abs/root/opt/tarnel" bin/inspect-token lib64/pkgconfig
   echo "with an absolute library dir: installed under DESTDIR, ran, and pkg-config finds it"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
+# Runs the README's Install commands as they stand there, into a scratch
+# prefix in place of /usr/local, runs the installed tool, then the
+# README's commands that remove the install, and checks that no file is
+# left. Run as root from anywhere in the tree (the commands run ldconfig).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# The indented block of the README whose first line is $1.
+block() {
+  first="    $1" awk '$0 == ENVIRON["first"] { on = 1 } on && /^$/ { exit } on { sub(/^    /, ""); print }' README.md
+}
+install=$(block 'prefix=/usr/local')
+remove=$(block "xargs -d '\\n' rm -f -- <build/release/install_manifest.txt")
+if [ -z "$install" ] || [ -z "$remove" ]; then
+  echo "README: no Install or removal commands found"
+  exit 1
+fi
+bash -euo pipefail -c "${install/prefix=\/usr\/local/prefix=$scratch}" >/dev/null
+"$scratch/bin/inspect-token" ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b jcrugtigeldcjtvthtuddvuneficbrbd >/dev/null
+for file in lib/libtarnel.a include/tarnel.h share/man/man3/tarnel.3; do
+  [ -e "$scratch/$file" ] || { echo "not installed: $file"; exit 1; }
+done
+bash -euo pipefail -c "$remove"
+left=$(find "$scratch" ! -type d)
+if [ -n "$left" ]; then
+  printf 'left after the removal:\n%s\n' "$left"
+  exit 1
+fi
+echo "README Install: installed, ran, removed ($(echo "$install" | wc -l) + $(echo "$remove" | wc -l) commands)"
