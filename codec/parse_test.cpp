@@ -111,17 +111,17 @@ long instructions_of(Body body) {
 TEST(Parse, RunsTheBackendThatTheCpuChose) {
   uint8_t out[TARNEL_BLOCK_SIZE];
   tarnel_parse(kFipsToken, kFipsKey.data(), out);  // binds the call
-  const long parse = instructions_of([&] { tarnel_parse(kFipsToken, kFipsKey.data(), out); });
+  const long parsed = instructions_of([&] { tarnel_parse(kFipsToken, kFipsKey.data(), out); });
   const long portable = instructions_of(
       [&] { tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, out, out, kFipsKey.data()); });
-  if (parse == 0 || portable == 0) {
+  if (parsed == 0 || portable == 0) {
     GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
   }
-  std::printf("instructions: tarnel_parse %ld, the portable backend alone %ld\n", parse, portable);
+  std::printf("instructions: tarnel_parse %ld, the portable backend alone %ld\n", parsed, portable);
   if (tarnel::aes_default_backend() == tarnel::AesBackend::kAesNi) {
-    EXPECT_LT(8 * parse, portable);
+    EXPECT_LT(8 * parsed, portable);
   } else {
-    EXPECT_GT(parse, portable);
+    EXPECT_GT(parsed, portable);
   }
 }
 #endif

@@ -34,7 +34,7 @@ class Piece {
   }
 
  private:
-  char chars_[256];
+  char chars_[256] = {};
   size_t at_ = 0;
 };
 
