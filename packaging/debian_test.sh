@@ -3,7 +3,8 @@
 # SPDX-License-Identifier: MIT
 # Builds the Debian packages from the project's files (unit tests included)
 # and checks them: lintian without an error, a warning or any other tag,
-# hardening-check on the tool and the library, the packages' autopkgtests
+# hardening-check on the tool and the library, a second build with
+# DEB_BUILD_OPTIONS=noopt and its tests, the packages' autopkgtests
 # on this machine (installed, run, then purged), and reprotest's two
 # builds under its variations, which must be bit for bit the same.
 #
