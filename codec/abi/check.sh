@@ -12,7 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 library=$1
 baseline=$here/libtarnel.so.0.abi
 dump() {
-  abidw --header-file "$here/../tarnel.h" --drop-private-types --no-show-locs --no-corpus-path \
+  abidw --header-file "$here/../../include/tarnel.h" --drop-private-types --no-show-locs --no-corpus-path \
     --no-comp-dir-path --short-locs --out-file "$1" "$library"
 }
 if [ "${2:-}" = --update ]; then
