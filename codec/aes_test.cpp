@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "backends.h"
 #include "test_support.h"
 
 #if defined(__aarch64__)

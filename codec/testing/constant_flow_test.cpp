@@ -16,6 +16,7 @@
 
 #include "aes.h"
 #include "tarnel.h"
+#include "backends.h"
 #include "test_support.h"
 
 namespace {

@@ -12,27 +12,12 @@
 
 #include <array>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "aes.h"
 #include "tarnel.h"
 
 namespace tarnel_test {
-
-// Every AES backend the library has, and a name for each; which of them
-// this CPU runs, tarnel::aes_backend_available says.
-struct NamedBackend {
-  tarnel::AesBackend backend;
-  const char *name;
-};
-constexpr NamedBackend kBackends[] = {{tarnel::AesBackend::kAesNi, "AesNi"},
-                                      {tarnel::AesBackend::kArmv8, "Armv8"},
-                                      {tarnel::AesBackend::kPortable, "Portable"}};
-
-// How GoogleTest shows a backend parameter.
-inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
 
 using Block = std::array<uint8_t, TARNEL_BLOCK_SIZE>;
 
