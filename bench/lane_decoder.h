@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "nibbles.h"
+#include "decode.h"
 
 namespace lane_decoder {
 

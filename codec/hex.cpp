@@ -3,7 +3,7 @@
 // Hexadecimal decoding (0-9, a-f, either case), in constant flow: a key's
 // text is decoded here, so the registers that held its characters and
 // bytes are cleared before the return.
-#include "nibbles.h"
+#include "decode.h"
 #include "tarnel.h"
 #include "wipe.h"
 

@@ -3,7 +3,7 @@
 // ModHex encoding and decoding, in constant flow: the encoder is given
 // bytes of a decrypted block, and the decoder may be given the text of
 // one, so both clear the registers that held them before they return.
-#include "nibbles.h"
+#include "decode.h"
 #include "tarnel.h"
 #include "wipe.h"
 

@@ -3,7 +3,7 @@
 // Token decryption: ModHex text to one AES-128 block, then the FIPS 197
 // inverse cipher, in constant flow under the key (aes.h).
 #include "aes.h"
-#include "nibbles.h"
+#include "decode.h"
 #include "tarnel.h"
 #include "wipe.h"
 
