@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "aes.h"
-#include "lane_decoder.h"
 #include "tarnel.h"
 
 #if defined(__x86_64__)
@@ -64,9 +63,6 @@ void enclast() { bench::aes_ni_enclast_decrypt(g_out, kCipher, kKey); }
 
 void modhex_decode() { tarnel_modhex_decode(g_out, kToken, TARNEL_BLOCK_SIZE); }
 void hex_decode() { tarnel_hex_decode(g_out, kKeyText, TARNEL_BLOCK_SIZE); }
-void lane_modhex_decode() {
-  lane_decoder::decode_nibbles<lane_decoder::Modhex>(g_out, kToken, TARNEL_BLOCK_SIZE);
-}
 void crc16() { g_out[0] = static_cast<uint8_t>(tarnel_crc16(kCipher, TARNEL_BLOCK_SIZE)); }
 
 struct Case {
@@ -115,7 +111,6 @@ int main(int argc, char **argv) {
      tarnel::aes_backend_available(AesBackend::kArmv8)},
     {"portable backend, wipes included", backend_portable, true},
     {"tarnel_modhex_decode, 32 characters", modhex_decode, true},
-    {"lane decoder (before vectors), 32", lane_modhex_decode, true},
     {"tarnel_hex_decode, 32 characters", hex_decode, true},
     {"tarnel_crc16, 16 bytes", crc16, true},
   };

@@ -1,11 +1,14 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Constant-time selection on byte values. Each mask is all ones or all
-// zeros and comes from arithmetic alone, so that no branch and no load
-// address depends on the values compared (the way BearSSL and libsodium
-// treat secret data). Internal to the library.
+// Constant-time selection on byte values: one value at a time, sixteen in
+// the byte lanes of two 64-bit words, or sixteen in one vector. Each mask
+// is all ones or all zeros and comes from arithmetic alone, so that no
+// branch and no load address depends on the values compared (the way
+// BearSSL and libsodium treat secret data). Internal to the library.
 #ifndef TARNEL_CT_H
 #define TARNEL_CT_H
+
+#include <cstdint>
 
 namespace tarnel::ct {
 
@@ -20,6 +23,49 @@ constexpr unsigned range_mask(unsigned x, unsigned lo, unsigned hi) {
 
 // All ones when x == y, else 0; both below 256.
 constexpr unsigned equal_mask(unsigned x, unsigned y) { return range_mask(x, y, y); }
+
+// Sixteen byte lanes in two 64-bit words (SIMD within a register), for
+// targets without a vector unit to count on.
+namespace lanes {
+
+constexpr uint64_t kOnes = 0x0101010101010101U;  // 1 in every byte lane
+constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
+
+// Two words side by side: the compiler splits them into two words where
+// the target has no vector unit. The operations on them are plain
+// arithmetic, so either way no branch.
+using Pair = uint64_t __attribute__((vector_size(16)));
+
+inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
+
+// Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
+// lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
+// inside its lane.
+inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
+  return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
+}
+
+// 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
+inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
+
+// Each lane of v minus k, for lanes not below k; other lanes are garbage.
+inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
+
+}  // namespace lanes
+
+// Sixteen bytes, one a lane of a vector, as GCC's and Clang's vector
+// extensions give them: the compares become the target's own byte compares
+// (PMINUB and PCMPEQB with SSE2, CMHS and CMEQ with NEON), each lane's
+// result all ones or all zeros.
+namespace vector {
+
+using Chars = uint8_t __attribute__((vector_size(16)));
+
+inline Chars splat(unsigned byte) { return Chars{} + static_cast<uint8_t>(byte); }
+inline Chars mask_at_most(Chars v, unsigned hi) { return reinterpret_cast<Chars>(v <= splat(hi)); }
+inline Chars mask_equal(Chars v, unsigned k) { return reinterpret_cast<Chars>(v == splat(k)); }
+
+}  // namespace vector
 
 }  // namespace tarnel::ct
 
