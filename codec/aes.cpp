@@ -21,7 +21,9 @@ namespace {
 // 0 until the first call decides. Every thread that races to decide
 // finds the same answer, so relaxed order is all it takes.
 std::atomic<unsigned char> g_default_backend{0};
+#if defined(TARNEL_COUNT_PROBES)
 std::atomic<unsigned> g_probes{0};
+#endif
 
 // The CPU's own AES instructions where it has them, else the portable
 // code. On x86, CPUID (a trap to the hypervisor on a virtual machine, so
@@ -29,7 +31,9 @@ std::atomic<unsigned> g_probes{0};
 // 26 (always there on x86-64); on Linux for aarch64, the kernel reports
 // the Cryptography Extensions' AES in the HWCAP_AES bit of AT_HWCAP.
 AesBackend probe_backend() {
+#if defined(TARNEL_COUNT_PROBES)
   g_probes.fetch_add(1, std::memory_order_relaxed);
+#endif
 #if defined(__x86_64__) || defined(__i386__)
   unsigned eax = 0;
   unsigned ebx = 0;
@@ -62,7 +66,9 @@ AesBackend aes_default_backend() {
   return static_cast<AesBackend>(backend);
 }
 
+#if defined(TARNEL_COUNT_PROBES)
 unsigned aes_backend_probes() { return g_probes.load(std::memory_order_relaxed); }
+#endif
 
 void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in, const uint8_t *key) {
   // The backend is public (it follows the CPU), so branching on it is safe.

@@ -28,10 +28,13 @@ bool aes_backend_available(AesBackend backend);
 // answer kept for the process; safe to call from any number of threads.
 AesBackend aes_default_backend();
 
+#if defined(TARNEL_COUNT_PROBES)
 // How many times this process has asked the CPU which backend it can run:
 // 1 once aes_default_backend has been called, however often (more only if
-// first calls raced, each finding the same answer). For tests.
+// first calls raced, each finding the same answer). In the tests' build of
+// this code only.
 unsigned aes_backend_probes();
+#endif
 
 // Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
 // backend, which must be available, and writes kBlockSize bytes to out.

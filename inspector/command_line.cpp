@@ -53,8 +53,7 @@ int finish_output(std::FILE *stream, int status) {
   }
   // The report's own channel is the broken one, so the cause goes to
   // standard error, as the core utilities say it; a reader that left
-  // (EPIPE) needs no word. (perror: one import where fprintf, stderr and
-  // strerror would be three, each a symbol to bind at start-up.)
+  // (EPIPE) needs no word.
   if (cause != EPIPE) {
     errno = cause != 0 ? cause : EIO;
     std::perror("inspect-token: write error");

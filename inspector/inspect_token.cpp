@@ -65,6 +65,8 @@ int inspect_token(const char *key_text, const char *token_text) {
   std::printf("  timestamp (high): %d (0x%02x)\n", record.timestamp_high(),
               record.timestamp_high());
   std::printf("  session use: %d (0x%02x)\n", record.session_use(), record.session_use());
+  // A 16-bit field with a two-digit minimum, unlike its neighbours: the
+  // report's own format, which readers of it compare against.
   std::printf("  random: %d (0x%02x)\n", record.random(), record.random());
   std::printf("  crc: %d (0x%04x)\n", record.crc(), record.crc());
 

@@ -13,11 +13,10 @@
 namespace {
 
 using inspector_test::Block;
-using inspector_test::input_and_output;
 using inspector_test::kKeyText;
 using inspector_test::run_tool;
 
-// Struct and Derived as literal lines, for blocks whose fields tell the
+// The whole report as literal lines, for blocks whose fields tell the
 // formats apart: zero-fill to four and to two digits, decimal against
 // hexadecimal, a computed residue with leading zeros.
 TEST(Report, FieldsInTheirFormats) {
@@ -36,10 +35,19 @@ TEST(Report, FieldsInTheirFormats) {
   const struct {
     const char *name;
     const Block &plain;
+    const char *token;
+    const char *input_and_output;
     const char *struct_and_derived;
     int status;
   } cases[] = {
-      {"well-formed", inspector_test::kGoodPlain,
+      {"well-formed", inspector_test::kGoodPlain, "vlefbbjifjrncveegdcuebulkicvuefv",
+       "Input:\n"
+       "  token: vlefbbjifjrncveegdcuebulkicvuefv\n"
+       "          fa 34 11 87 48 cb 0f 33 52 0e 31 ea 97 0f e3 4f \n"
+       "  aeskey: 2b7e151628aed2a6abf7158809cf4f3c\n"
+       "          2b 7e 15 16 28 ae d2 a6 ab f7 15 88 09 cf 4f 3c \n"
+       "Output:\n"
+       "          8d 2a 4f 6c 1e 3b 01 80 21 4e 07 03 2c 01 97 3b \n",
        "\n"
        "Struct:\n"
        "  uid: 8d 2a 4f 6c 1e 3b \n"
@@ -57,7 +65,14 @@ TEST(Report, FieldsInTheirFormats) {
        "  crc: F0B8\n"
        "  crc check: ok\n",
        0},
-      {"ill-formed", ill,
+      {"ill-formed", ill, "ufruluvdffgvdrvgdrnrlffjtrkkjjbb",
+       "Input:\n"
+       "  token: ufruluvdffgvdrvgdrnrlffjtrkkjjbb\n"
+       "          e4 ce ae f2 44 5f 2c f5 2c bc a4 48 dc 99 88 11 \n"
+       "  aeskey: 2b7e151628aed2a6abf7158809cf4f3c\n"
+       "          2b 7e 15 16 28 ae d2 a6 ab f7 15 88 09 cf 4f 3c \n"
+       "Output:\n"
+       "          00 00 00 ff ff ff ff 7f 00 00 00 ff 05 00 5a a5 \n",
        "\n"
        "Struct:\n"
        "  uid: 00 00 00 ff ff ff \n"
@@ -75,7 +90,14 @@ TEST(Report, FieldsInTheirFormats) {
        "  crc: AFA2\n"
        "  crc check: fail\n",
        1},
-      {"small values", small,
+      {"small values", small, "lneedrdtglrdkfhkbijhrlrbrcgbkrjt",
+       "Input:\n"
+       "  token: lneedrdtglrdkfhkbijhrlrbrcgbkrjt\n"
+       "          ab 33 2c 2d 5a c2 94 69 17 86 ca c1 c0 51 9c 8d \n"
+       "  aeskey: 2b7e151628aed2a6abf7158809cf4f3c\n"
+       "          2b 7e 15 16 28 ae d2 a6 ab f7 15 88 09 cf 4f 3c \n"
+       "Output:\n"
+       "          01 02 0a 10 a0 ff 23 01 ab 00 1c 0a 07 00 02 04 \n",
        "\n"
        "Struct:\n"
        "  uid: 01 02 0a 10 a0 ff \n"
@@ -96,9 +118,10 @@ TEST(Report, FieldsInTheirFormats) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string token = tarnel_test::make_token(inspector_test::kKey, c.plain);
-    const auto result = run_tool({"inspect-token", kKeyText, token});
-    EXPECT_EQ(result.out, input_and_output(token, c.plain) + c.struct_and_derived);
+    // The token that Nettle makes of the block under the key.
+    ASSERT_EQ(tarnel_test::make_token(inspector_test::kKey, c.plain), c.token);
+    const auto result = run_tool({"inspect-token", kKeyText, c.token});
+    EXPECT_EQ(result.out, std::string(c.input_and_output) + c.struct_and_derived);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, c.status);
   }
@@ -145,10 +168,22 @@ TEST(Report, CharactersOutsideTheAlphabetsStillGiveTheFullReport) {
 
   const auto outside = run_tool({"inspect-token", key, token});
   const auto inside = run_tool({"inspect-token", zero_key, same_token});
-  const std::string head = input_and_output(token, key, plain);
+  ASSERT_EQ(plain, (Block{0xff, 0x77, 0x62, 0x04, 0x2f, 0x85, 0x33, 0x88, 0x0d, 0xd5, 0x38, 0xe0,
+                          0x4e, 0xdd, 0x10, 0xcc}));
+  const std::string head =
+      "Input:\n"
+      "  token: 0123456789abcdef0123456789abcdef\n"
+      "          00 00 00 00 00 01 02 34 00 00 00 00 00 01 02 34 \n"
+      "  aeskey: zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz\n"
+      "          00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 \n"
+      "Output:\n"
+      "          ff 77 62 04 2f 85 33 88 0d d5 38 e0 4e dd 10 cc \n";
   ASSERT_EQ(outside.out.substr(0, head.size()), head);
-  EXPECT_EQ(outside.out.substr(head.size()),
-            inside.out.substr(input_and_output(same_token, zero_key, plain).size()));
+  // From the Output section on, the two reports are the same.
+  const auto from_output = [](const std::string &report) {
+    return report.substr(report.find("Output:\n"));
+  };
+  EXPECT_EQ(from_output(outside.out), from_output(inside.out));
   EXPECT_NE(outside.out.find("\nDerived:\n"), std::string::npos);
   EXPECT_EQ(outside.status, status);
   EXPECT_EQ(inside.status, status);
