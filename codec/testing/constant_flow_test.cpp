@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "aes.h"
-#include "tarnel.h"
 #include "backends.h"
+#include "tarnel.h"
 #include "test_support.h"
 
 namespace {
