@@ -23,18 +23,11 @@ enum class AesBackend : unsigned char {
 // Whether this CPU can run backend. The portable one runs everywhere.
 bool aes_backend_available(AesBackend backend);
 
-// The backend tarnel_parse uses: the CPU's AES instructions where it has
-// them, else the portable one. The CPU is asked on the first call and the
-// answer kept for the process; safe to call from any number of threads.
+// The CPU's AES instructions where it has them, else the portable
+// backend. The CPU is asked once per process (cpu.h); safe to call from
+// any number of threads.
 AesBackend aes_default_backend();
 
-#if defined(TARNEL_COUNT_PROBES)
-// How many times this process has asked the CPU which backend it can run:
-// 1 once aes_default_backend has been called, however often (more only if
-// first calls raced, each finding the same answer). In the tests' build of
-// this code only.
-unsigned aes_backend_probes();
-#endif
 
 // Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
 // backend, which must be available, and writes kBlockSize bytes to out.

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "backends.h"
+#include "cpu.h"
 #include "test_support.h"
 
 #if defined(__aarch64__)
@@ -137,7 +138,7 @@ TEST(AesBackendChoice, FollowsTheCpuAndIsMadeOnce) {
   for (int call = 0; call < 1000; ++call) {
     ASSERT_EQ(tarnel::aes_default_backend(), expected) << "call " << call;
   }
-  EXPECT_EQ(tarnel::aes_backend_probes(), 1U);
+  EXPECT_EQ(tarnel::cpu_probes(), 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AesBackends, testing::ValuesIn(tarnel_test::kBackends),

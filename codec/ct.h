@@ -36,34 +36,42 @@ constexpr uint64_t kTops = 0x8080808080808080U;  // bit 7 of every lane
 // arithmetic, so either way no branch.
 using Pair = uint64_t __attribute__((vector_size(16)));
 
-inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
+[[gnu::always_inline]] inline Pair splat(unsigned byte) { return Pair{} + kOnes * byte; }
 
 // Bit 7 set in the lanes of v (lanes below 0x80) that lie in [lo, hi],
 // lo and hi below 0x80. Setting bit 7 before subtracting keeps a borrow
 // inside its lane.
-inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
+[[gnu::always_inline]] inline Pair in_range(Pair v, unsigned lo, unsigned hi) {
   return ((v | kTops) - splat(lo)) & ((splat(hi) | kTops) - v) & kTops;
 }
 
 // 0xFF in every lane whose bit 7 is set in tops (a result of in_range).
-inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
+[[gnu::always_inline]] inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
 
 // Each lane of v minus k, for lanes not below k; other lanes are garbage.
-inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
+[[gnu::always_inline]] inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
 
 }  // namespace lanes
 
 // Sixteen bytes, one a lane of a vector, as GCC's and Clang's vector
-// extensions give them: the compares become the target's own byte compares
-// (PMINUB and PCMPEQB with SSE2, CMHS and CMEQ with NEON), each lane's
-// result all ones or all zeros.
+// extensions give them: the compares
+// become the target's own byte compares (PMINUB and PCMPEQB with SSE2,
+// CMHS and CMEQ with NEON), each lane's result all ones or all zeros.
+// Always inlined: a vector helper left out of line would take and return
+// its vectors on the stack.
 namespace vector {
 
 using Chars = uint8_t __attribute__((vector_size(16)));
 
-inline Chars splat(unsigned byte) { return Chars{} + static_cast<uint8_t>(byte); }
-inline Chars mask_at_most(Chars v, unsigned hi) { return reinterpret_cast<Chars>(v <= splat(hi)); }
-inline Chars mask_equal(Chars v, unsigned k) { return reinterpret_cast<Chars>(v == splat(k)); }
+[[gnu::always_inline]] inline Chars splat(unsigned byte) {
+  return Chars{} + static_cast<uint8_t>(byte);
+}
+[[gnu::always_inline]] inline Chars mask_at_most(Chars v, unsigned hi) {
+  return reinterpret_cast<Chars>(v <= splat(hi));
+}
+[[gnu::always_inline]] inline Chars mask_equal(Chars v, unsigned k) {
+  return reinterpret_cast<Chars>(v == splat(k));
+}
 
 }  // namespace vector
 

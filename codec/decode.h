@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "decode_lanes.h"
 #include "wipe.h"
@@ -30,18 +31,20 @@ namespace tarnel {
 
 // Whether none of the characters at to at + count - 1 of text is the NUL,
 // read in order: && stops at the first NUL, so nothing past it is read.
+// One expression, so that the compiler inlines all of it where it is used.
+template <size_t... k>
+[[gnu::always_inline]] inline bool none_is_nul(const char *text, size_t at,
+                                              std::index_sequence<k...>) {
+  return ((text[at + k] != '\0') && ...);
+}
 template <size_t count>
-inline bool none_is_nul(const char *text, size_t at) {
-  if constexpr (count == 0) {
-    return true;
-  } else {
-    return text[at] != '\0' && none_is_nul<count - 1>(text, at + 1);
-  }
+[[gnu::always_inline]] inline bool none_is_nul(const char *text, size_t at) {
+  return none_is_nul(text, at, std::make_index_sequence<count>{});
 }
 
 // The number of characters of text before its NUL, at most limit: sixteen
 // at a time, unrolled, then one at a time.
-inline size_t text_length(const char *text, size_t limit) {
+[[gnu::always_inline]] inline size_t text_length(const char *text, size_t limit) {
   size_t length = 0;
   while (length + 16 <= limit && none_is_nul<16>(text, length)) {
     length += 16;
@@ -55,18 +58,24 @@ inline size_t text_length(const char *text, size_t limit) {
 // Writes n bytes to dst from the first 2n characters of text, high nibble
 // first, with Alphabet (lanes::Hex, vector::Modhex, ...). A NUL ends the
 // reading: it and all that would follow read as 0, and nothing after it
-// is read.
+// is read. Everything here is inlined, whatever the build's inlining
+// heuristics (sanitizers raise the cost of each line): a call in the
+// middle would spill the characters' values to the stack.
 template <typename Alphabet>
-inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
-  const size_t length = text_length(text, 2 * n);
+[[gnu::always_inline]] inline auto chunk_values(const char *text, size_t length, size_t at) {
   // Whole chunks are loaded only where all sixteen characters are the
   // text's; what lies past its end reads as the zero byte, worth 0.
-  const auto chunk = [text, length](size_t at) {
-    return Alphabet::values(
-        Alphabet::load_chunk(text, at, length > at ? at_most(length - at, kChunk) : 0));
-  };
+  return Alphabet::values(
+      Alphabet::load_chunk(text, at, length > at ? at_most(length - at, kChunk) : 0));
+}
+
+template <typename Alphabet>
+[[gnu::always_inline]] inline void decode_nibbles(uint8_t *dst, const char *text, size_t n) {
+  const size_t length = text_length(text, 2 * n);
   for (size_t at = 0; at < 2 * n; at += 2 * kChunk) {
-    Alphabet::store_bytes(dst + at / 2, Alphabet::pack_nibbles(chunk(at), chunk(at + kChunk)),
+    Alphabet::store_bytes(dst + at / 2,
+                          Alphabet::pack_nibbles(chunk_values<Alphabet>(text, length, at),
+                                                 chunk_values<Alphabet>(text, length, at + kChunk)),
                           at_most(n - at / 2, kChunk));
   }
 }

@@ -22,7 +22,7 @@ constexpr size_t at_most(size_t x, size_t limit) { return x < limit ? x : limit;
 // Characters at to at + count - 1 of text (count at most 8) in the byte
 // lanes 0 to count - 1 of a word, the rest 0, on any byte order. Only
 // those characters are read, and no pointer past them is formed.
-inline uint64_t load_lanes(const char *text, size_t at, size_t count) {
+[[gnu::always_inline]] inline uint64_t load_lanes(const char *text, size_t at, size_t count) {
   uint64_t chars = 0;
   for (size_t k = 0; k < count; ++k) {
     chars |= static_cast<uint64_t>(static_cast<unsigned char>(text[at + k])) << (8 * k);
@@ -32,7 +32,7 @@ inline uint64_t load_lanes(const char *text, size_t at, size_t count) {
 
 // Writes the first count (at most 16) bytes of low, then high, each
 // least significant byte first, to dst, on any byte order.
-inline void store_words(uint8_t *dst, uint64_t low, uint64_t high, size_t count) {
+[[gnu::always_inline]] inline void store_words(uint8_t *dst, uint64_t low, uint64_t high, size_t count) {
   const size_t in_low = at_most(count, 8);
   for (size_t j = 0; j < in_low; ++j) {
     dst[j] = static_cast<uint8_t>(low >> (8 * j));
@@ -60,7 +60,7 @@ struct Bytes {
 
 // Lane 2j holds the high nibble of byte j, lane 2j + 1 the low one: pair
 // them in 16-bit lanes, then close up the four bytes.
-inline uint64_t pack_half(uint64_t values) {
+[[gnu::always_inline]] inline uint64_t pack_half(uint64_t values) {
   uint64_t bytes = ((values << 4) | (values >> 8)) & 0x00FF00FF00FF00FFU;
   bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFU;
   return (bytes | (bytes >> 16)) & 0xFFFFFFFFU;
@@ -72,27 +72,27 @@ struct Decoder {
 
   // The first count (at most 16) characters from text + at, the other
   // lanes 0.
-  static Chars load_chunk(const char *text, size_t at, size_t count) {
+  [[gnu::always_inline]] static Chars load_chunk(const char *text, size_t at, size_t count) {
     const uint64_t low = load_lanes(text, at, at_most(count, 8));
     const uint64_t high = count > 8 ? load_lanes(text, at + 8, count - 8) : 0;
     return Chars{low, high};
   }
 
   // The nibble values of characters 0-15 in first, 16-31 in second.
-  static Bytes pack_nibbles(Chars first, Chars second) {
+  [[gnu::always_inline]] static Bytes pack_nibbles(Chars first, Chars second) {
     return {pack_half(first[0]) | (pack_half(first[1]) << 32),
             pack_half(second[0]) | (pack_half(second[1]) << 32)};
   }
 
   // Writes the first count (at most 16) of bytes to dst.
-  static void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
+  [[gnu::always_inline]] static void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
     store_words(dst, bytes.low, bytes.high, count);
   }
 };
 
 // 0-9, a-f and A-F as 0 to 15, every other byte as 0.
 struct Hex : Decoder {
-  static Chars values(Chars chars) {
+  [[gnu::always_inline]] static Chars values(Chars chars) {
     const Chars ascii = ~widen(chars & kTops);  // lanes 0x80 and up are in no alphabet
     const Chars plain = chars & ~kTops;
     // Setting bit 5 folds A-F onto a-f and no other byte onto them. Digits
@@ -109,7 +109,7 @@ struct Hex : Decoder {
 // them. d to l (2 to 10) and t to v (13 to 15) are runs; b, n and r stand
 // alone; c, 0, adds nothing.
 struct Modhex : Decoder {
-  static Chars values(Chars chars) {
+  [[gnu::always_inline]] static Chars values(Chars chars) {
     const Chars ascii = ~widen(chars & kTops);
     const Chars l = (chars & ~kTops) | splat(0x20);
     const Chars values =

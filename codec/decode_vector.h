@@ -40,10 +40,17 @@ using Bytes = uint8x16_t;
 struct Decoder {
   using Chars = vector::Chars;
 
+  // The two nibbles of each byte joined in its 16-bit lane. Little-endian
+  // lanes: 16-bit lane j holds character 2j in its low byte.
+  [[gnu::always_inline]] static Halves pair(Chars values) {
+    const Halves pairs = reinterpret_cast<Halves>(values);
+    return ((pairs << 4) | (pairs >> 8)) & 0xFF;
+  }
+
   // The first count (at most 16) characters from text + at, the other
   // lanes 0. Fewer than sixteen are built in general registers from those
   // alone, then moved into a vector.
-  static Chars load_chunk(const char *text, size_t at, size_t count) {
+  [[gnu::always_inline]] static Chars load_chunk(const char *text, size_t at, size_t count) {
     if (count == kChunk) {
       Chars chars;
       __builtin_memcpy(&chars, text + at, sizeof chars);
@@ -53,12 +60,7 @@ struct Decoder {
   }
 
   // The nibble values of characters 0-15 in first, 16-31 in second.
-  static Bytes pack_nibbles(Chars first, Chars second) {
-    // Little-endian lanes: 16-bit lane j holds character 2j in its low byte.
-    const auto pair = [](Chars values) {
-      const Halves pairs = reinterpret_cast<Halves>(values);
-      return ((pairs << 4) | (pairs >> 8)) & 0xFF;
-    };
+  [[gnu::always_inline]] static Bytes pack_nibbles(Chars first, Chars second) {
 #if defined(__SSE2__) && defined(__x86_64__)
     return _mm_packus_epi16(reinterpret_cast<__m128i>(pair(first)),
                             reinterpret_cast<__m128i>(pair(second)));
@@ -72,20 +74,18 @@ struct Decoder {
   // sixteen go out of two general registers, a byte at a time: a vector
   // indexed by a variable would be stored to the stack and read back from
   // there, and the decoded bytes would stay behind in the frame.
-  static void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
+  [[gnu::always_inline]] static void store_bytes(uint8_t *dst, Bytes bytes, size_t count) {
     if (count == kChunk) {
       __builtin_memcpy(dst, &bytes, sizeof bytes);
       return;
     }
 #if defined(__SSE2__) && defined(__x86_64__)
-    const lanes::Bytes words = {
-        static_cast<uint64_t>(_mm_cvtsi128_si64(bytes)),
-        static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes)))};
+    store_words(dst, static_cast<uint64_t>(_mm_cvtsi128_si64(bytes)),
+                static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(bytes, bytes))), count);
 #else
-    const lanes::Bytes words = {vgetq_lane_u64(vreinterpretq_u64_u8(bytes), 0),
-                                vgetq_lane_u64(vreinterpretq_u64_u8(bytes), 1)};
+    store_words(dst, vgetq_lane_u64(vreinterpretq_u64_u8(bytes), 0),
+                vgetq_lane_u64(vreinterpretq_u64_u8(bytes), 1), count);
 #endif
-    lanes::Decoder::store_bytes(dst, words, count);
   }
 };
 
@@ -93,7 +93,7 @@ struct Decoder {
 // A-F onto a-f; digits are matched unfolded, since folded 0x10-0x19 would
 // pass as digits. Bytes from 0x80 wrap far above either range.
 struct Hex : Decoder {
-  static Chars values(Chars chars) {
+  [[gnu::always_inline]] static Chars values(Chars chars) {
     const Chars digit = chars - '0';
     const Chars letter = (chars | 0x20) - 'a';
     return (digit & mask_at_most(digit, 9)) | ((letter + 10) & mask_at_most(letter, 5));
@@ -105,7 +105,7 @@ struct Hex : Decoder {
 // 20: d to l (2 to 10) keep that value, t to v (18 to 20) lose 5, b, n
 // and r stand alone, and c, 0, adds nothing.
 struct Modhex : Decoder {
-  static Chars values(Chars chars) {
+  [[gnu::always_inline]] static Chars values(Chars chars) {
     const Chars x = (chars | 0x20) - 'b';
     return (x & mask_at_most(x - 2, 8)) | ((x - 5) & mask_at_most(x - 18, 2)) |
            (splat(1) & mask_equal(x, 0)) | (splat(11) & mask_equal(x, 12)) |

@@ -60,16 +60,17 @@ inline void wipe(T (&bytes)[n]) {
 // low halves a callee restores) and general ones (x0-x17); on 32-bit x86 the
 // general ones. Elsewhere nothing: the burn above still covers the stack.
 #if defined(__x86_64__)
+#define TARNEL_CLEAR_GENERAL                                        \
+  "xorl %%eax, %%eax\n\txorl %%ecx, %%ecx\n\txorl %%edx, %%edx\n\t" \
+  "xorl %%esi, %%esi\n\txorl %%edi, %%edi\n\txorl %%r8d, %%r8d\n\t" \
+  "xorl %%r9d, %%r9d\n\txorl %%r10d, %%r10d\n\txorl %%r11d, %%r11d"
 #define TARNEL_CLEAR_REGISTERS                                                  \
   "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\t"       \
   "pxor %%xmm3, %%xmm3\n\tpxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\t"       \
   "pxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\tpxor %%xmm8, %%xmm8\n\t"       \
   "pxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"   \
   "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\t" \
-  "pxor %%xmm15, %%xmm15\n\t"                                                   \
-  "xorl %%eax, %%eax\n\txorl %%ecx, %%ecx\n\txorl %%edx, %%edx\n\t"             \
-  "xorl %%esi, %%esi\n\txorl %%edi, %%edi\n\txorl %%r8d, %%r8d\n\t"             \
-  "xorl %%r9d, %%r9d\n\txorl %%r10d, %%r10d\n\txorl %%r11d, %%r11d"
+  "pxor %%xmm15, %%xmm15\n\t" TARNEL_CLEAR_GENERAL
 #define TARNEL_CLEARED                                                                            \
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",        \
       "xmm11", "xmm12", "xmm13", "xmm14", "xmm15", "rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9", \
@@ -114,6 +115,15 @@ inline void clear_registers() {}
 template <typename T>
 inline T clear_registers_but(T value) {
   return value;
+}
+#endif
+
+#if defined(__x86_64__)
+// The same from code that ran AVX instructions: VZEROALL clears ymm0-15
+// whole, and leaves the upper halves clean, so that no SSE code after it
+// pays for a transition.
+[[gnu::target("avx"), gnu::always_inline]] inline void clear_registers_avx() {
+  asm volatile("vzeroall\n\t" TARNEL_CLEAR_GENERAL : : : TARNEL_CLEARED);
 }
 #endif
 

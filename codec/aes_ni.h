@@ -1,0 +1,100 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// The AES-128 steps with the x86 AES instructions, for the AES-NI backend
+// and the fused path of tarnel_parse: the FIPS 197 key expansion (5.2) in
+// two forms, and the equivalent inverse cipher (5.3.5), whose middle round
+// keys go through InvMixColumns (AESIMC) so that AESDEC can run them. The
+// instructions take no time and no address from their data; inlined, the
+// round keys live in vector registers only. Internal to the library.
+#ifndef TARNEL_AES_NI_H
+#define TARNEL_AES_NI_H
+
+#if defined(__x86_64__) || defined(__i386__)
+
+#include <emmintrin.h>
+#include <tmmintrin.h>
+#include <wmmintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#define TARNEL_AESNI [[gnu::target("aes,sse2"), gnu::always_inline]] inline
+
+namespace tarnel::aes_ni {
+
+// Two ways to SubWord(RotWord(w[4i - 1])) ^ Rcon[i]. AESKEYGENASSIST gives
+// it in its top lane; it is as fast as any AES instruction on AMD's CPUs,
+// but microcoded, several times slower, on Intel's. PSHUFB puts
+// RotWord(w[4i - 1]) in all four columns, where ShiftRows moves nothing,
+// and AESENCLAST then adds SubWord and, as its round key, Rcon in every
+// column.
+enum class Schedule : unsigned char { kKeygenAssist, kEnclast };
+
+template <int kRcon>
+TARNEL_AESNI __m128i assist_word(__m128i key) {
+  return _mm_shuffle_epi32(_mm_aeskeygenassist_si128(key, kRcon), 0xFF);
+}
+
+template <int kRcon>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i enclast_word(__m128i key) {
+  const __m128i rot_last =
+      _mm_setr_epi8(13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12);
+  return _mm_aesenclast_si128(_mm_shuffle_epi8(key, rot_last), _mm_set1_epi32(kRcon));
+}
+
+// One step of the AES-128 key expansion (Nk = 4), from round key i - 1 to
+// round key i: w[4i] = w[4i - 4] ^ word, then each further word the XOR of
+// the one before it and the one four before.
+template <Schedule kSchedule, int kRcon>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i next_round_key(__m128i key) {
+  const __m128i word =
+      kSchedule == Schedule::kEnclast ? enclast_word<kRcon>(key) : assist_word<kRcon>(key);
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
+  key = _mm_xor_si128(key, _mm_slli_si128(key, 8));
+  return _mm_xor_si128(key, word);
+}
+
+constexpr int kRcon[11] = {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1B, 0x36};
+
+// The inverse cipher of block x under the round keys k0 to k10.
+TARNEL_AESNI __m128i decrypt(__m128i x, __m128i k0, __m128i k1, __m128i k2, __m128i k3, __m128i k4,
+                             __m128i k5, __m128i k6, __m128i k7, __m128i k8, __m128i k9,
+                             __m128i k10) {
+  x = _mm_xor_si128(x, k10);
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k9));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k8));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k7));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k6));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k5));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k4));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k3));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k2));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k1));
+  return _mm_aesdeclast_si128(x, k0);
+}
+
+// A round key, as a template argument takes it (without the may_alias of
+// __m128i, which matters only to pointers).
+using Key = long long __attribute__((vector_size(16)));
+
+// Block x decrypted under the key whose first round keys are earlier, then
+// last: the remaining ones computed from last, then the inverse cipher.
+// Round keys go by value, never through a reference or an array, which
+// would keep them in memory where a sanitizer instruments the code.
+template <Schedule kSchedule, typename... Earlier>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i decrypt_from(__m128i x, Key last,
+                                                                             Earlier... earlier) {
+  constexpr size_t kNext = sizeof...(Earlier) + 1;
+  if constexpr (kNext == 11) {
+    return decrypt(x, earlier..., last);
+  } else {
+    return decrypt_from<kSchedule>(x, next_round_key<kSchedule, kRcon[kNext]>(last), earlier...,
+                                   last);
+  }
+}
+
+}  // namespace tarnel::aes_ni
+
+#endif
+
+#endif  // TARNEL_AES_NI_H

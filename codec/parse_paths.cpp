@@ -1,0 +1,100 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// The ways tarnel_parse can run: the choice for this CPU, and the paths
+// that decode the token first and then decrypt with one AES backend.
+#include "parse_paths.h"
+
+#include "aes.h"
+#include "cpu.h"
+#include "decode.h"
+#include "wipe.h"
+
+namespace tarnel {
+namespace {
+
+#if defined(__x86_64__)
+constexpr bool kFusedTarget = true;
+#else
+constexpr bool kFusedTarget = false;
+#endif
+
+// The ciphertext is public, but it is cleared all the same: a call then
+// leaves the same bytes whatever the token, and any difference (the
+// residue test looks for them) is a leak.
+void parse_on_backend(AesBackend backend, const char *token, const uint8_t *key, uint8_t *dst) {
+  uint8_t cipher[kBlockSize];
+  decode_without_residue<Modhex>(cipher, token, kBlockSize);
+  aes_decrypt_block(backend, dst, cipher, key);
+  wipe(cipher);
+}
+
+}  // namespace
+
+bool parse_path_available(ParsePath path) {
+  const unsigned features = cpu_features();
+  const bool fused = kFusedTarget && (features & kCpuAesNi) != 0;
+  switch (path) {
+    case ParsePath::kPortable:
+      return true;
+    case ParsePath::kArmv8:
+      return aes_backend_available(AesBackend::kArmv8);
+    case ParsePath::kAesNi:
+      return aes_backend_available(AesBackend::kAesNi);
+    case ParsePath::kSsse3Assist:
+    case ParsePath::kSsse3Enclast:
+      return fused;
+    case ParsePath::kAvx2Assist:
+    case ParsePath::kAvx2Enclast:
+      return fused && (features & kCpuAvx2) != 0;
+  }
+  return false;
+}
+
+ParsePath parse_default_path() {
+  const unsigned features = cpu_features();
+  if (kFusedTarget && (features & kCpuAesNi) != 0) {
+    const bool amd = (features & kCpuAmd) != 0;
+    if ((features & kCpuAvx2) != 0) {
+      return amd ? ParsePath::kAvx2Assist : ParsePath::kAvx2Enclast;
+    }
+    return amd ? ParsePath::kSsse3Assist : ParsePath::kSsse3Enclast;
+  }
+  switch (aes_default_backend()) {
+    case AesBackend::kAesNi:
+      return ParsePath::kAesNi;
+    case AesBackend::kArmv8:
+      return ParsePath::kArmv8;
+    case AesBackend::kPortable:
+      break;
+  }
+  return ParsePath::kPortable;
+}
+
+void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
+  // The path is public (it follows the CPU), so branching on it is safe.
+  switch (path) {
+    case ParsePath::kPortable:
+      parse_on_backend(AesBackend::kPortable, token, key, dst);
+      break;
+    case ParsePath::kArmv8:
+      parse_on_backend(AesBackend::kArmv8, token, key, dst);
+      break;
+    case ParsePath::kAesNi:
+      parse_on_backend(AesBackend::kAesNi, token, key, dst);
+      break;
+    case ParsePath::kSsse3Assist:
+      parse_ssse3_assist(token, key, dst);
+      break;
+    case ParsePath::kSsse3Enclast:
+      parse_ssse3_enclast(token, key, dst);
+      break;
+    case ParsePath::kAvx2Assist:
+      parse_avx2_assist(token, key, dst);
+      break;
+    case ParsePath::kAvx2Enclast:
+      parse_avx2_enclast(token, key, dst);
+      break;
+  }
+}
+
+}  // namespace tarnel
