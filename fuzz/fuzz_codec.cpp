@@ -3,14 +3,15 @@
 // Fuzzes the five codec operations on arbitrary bytes, with checks that can
 // fail: nothing written past the output, the decoders give the reference
 // decoders' bytes and ignore case, ModHex encoding round-trips, tarnel_parse
-// and every AES backend this CPU can run (through the library's internal
-// seam) agree with Nettle, tarnel_crc16 with the bitwise definition.
+// and every AES backend and parse path this CPU can run (through the
+// library's internal seams) agree with Nettle, tarnel_crc16 with the bitwise definition.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "aes.h"
+#include "parse_paths.h"
 #include "backends.h"
 #include "tarnel.h"
 #include "test_support.h"
@@ -84,6 +85,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (tarnel::aes_backend_available(b.backend)) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
         tarnel::aes_decrypt_block(b.backend, plain, cipher.data(), key);
+        require(plain[TARNEL_BLOCK_SIZE] == kCanary);
+        require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
+      }
+    }
+    for (const auto &p : tarnel_test::kPaths) {
+      if (tarnel::parse_path_available(p.path)) {
+        plain[TARNEL_BLOCK_SIZE] = kCanary;
+        tarnel::parse_with(p.path, token, key, plain);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);
         require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
       }

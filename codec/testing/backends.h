@@ -1,6 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The library's AES backends by name, for the tests that run each one.
+// The library's AES backends and the paths of tarnel_parse by name, for
+// the tests that run each one.
 // Reaches the library's internals: only for tests that link them.
 #ifndef TARNEL_BACKENDS_H
 #define TARNEL_BACKENDS_H
@@ -8,6 +9,7 @@
 #include <ostream>
 
 #include "aes.h"
+#include "parse_paths.h"
 
 namespace tarnel_test {
 
@@ -23,6 +25,21 @@ constexpr NamedBackend kBackends[] = {{tarnel::AesBackend::kAesNi, "AesNi"},
 
 // How GoogleTest shows a backend parameter.
 inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
+
+// Every path of tarnel_parse; which this CPU runs, tarnel::parse_path_available says.
+struct NamedPath {
+  tarnel::ParsePath path;
+  const char *name;
+};
+constexpr NamedPath kPaths[] = {{tarnel::ParsePath::kPortable, "Portable"},
+                                {tarnel::ParsePath::kArmv8, "Armv8"},
+                                {tarnel::ParsePath::kAesNi, "AesNi"},
+                                {tarnel::ParsePath::kSsse3Assist, "Ssse3Assist"},
+                                {tarnel::ParsePath::kSsse3Enclast, "Ssse3Enclast"},
+                                {tarnel::ParsePath::kAvx2Assist, "Avx2Assist"},
+                                {tarnel::ParsePath::kAvx2Enclast, "Avx2Enclast"}};
+
+inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
 
 }  // namespace tarnel_test
 

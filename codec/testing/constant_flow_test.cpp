@@ -16,6 +16,8 @@
 
 #include "aes.h"
 #include "backends.h"
+#include "decode.h"
+#include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -112,6 +114,24 @@ bool parse_under_a_secret_key() {
   return plain == tarnel_test::decrypt_token(kToken, kKey.data());
 }
 
+bool path_under_a_secret_key(tarnel::ParsePath path) {
+  Block key = kKey;
+  secret(key.data(), key.size());
+  Block plain{};
+  tarnel::parse_with(path, kToken, key.data(), plain.data());
+  declassify(plain.data(), plain.size());
+  return plain == tarnel_test::decrypt_token(kToken, kKey.data());
+}
+
+// The lane decoder, which the library runs on targets without a vector
+// unit, checked here too.
+void lane_hex_decode(uint8_t *dst, const char *text, size_t n) {
+  tarnel::decode_nibbles<tarnel::lanes::Hex>(dst, text, n);
+}
+void lane_modhex_decode(uint8_t *dst, const char *text, size_t n) {
+  tarnel::decode_nibbles<tarnel::lanes::Modhex>(dst, text, n);
+}
+
 bool backend_under_a_secret_key(tarnel::AesBackend backend) {
   Block key = kKey;
   secret(key.data(), key.size());
@@ -168,7 +188,21 @@ int main() {
   expect_reports("tarnel_modhex_decode, every length of every secret text", false, [] {
     return decoder_over_secret_texts(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
   });
+  expect_reports("the lane hex decoder, every length of every secret text", false, [] {
+    return decoder_over_secret_texts(lane_hex_decode, tarnel_test::kHexAlphabet);
+  });
+  expect_reports("the lane ModHex decoder, every length of every secret text", false, [] {
+    return decoder_over_secret_texts(lane_modhex_decode, tarnel_test::kModhexAlphabet);
+  });
   expect_reports("tarnel_parse, key bytes secret", false, parse_under_a_secret_key);
+  for (const auto &p : tarnel_test::kPaths) {
+    const std::string name = std::string("parse path ") + p.name + ", key bytes secret";
+    if (tarnel::parse_path_available(p.path)) {
+      expect_reports(name.c_str(), false, [&] { return path_under_a_secret_key(p.path); });
+    } else {
+      std::printf("skip %s: not available on this CPU\n", name.c_str());
+    }
+  }
   for (const auto &b : tarnel_test::kBackends) {
     const std::string name = std::string(b.name) + " backend, key bytes secret";
     if (tarnel::aes_backend_available(b.backend)) {

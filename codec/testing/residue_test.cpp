@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "aes.h"
+#include "parse_paths.h"
 #include "residue_call.h"
 #include "tarnel.h"
 #include "test_support.h"
@@ -144,6 +145,22 @@ void decrypt(const uint8_t *key, uint8_t *out) {
   tarnel::aes_decrypt_block(backend, out, g_cipher, key);
 }
 
+template <tarnel::ParsePath path>
+void parse_on(const uint8_t *key, uint8_t *out) {
+  tarnel::parse_with(path, g_token, key, out);
+}
+
+// Whether this CPU runs what a case needs.
+bool everywhere() { return true; }
+template <tarnel::AesBackend backend>
+bool backend_here() {
+  return tarnel::aes_backend_available(backend);
+}
+template <tarnel::ParsePath path>
+bool path_here() {
+  return tarnel::parse_path_available(path);
+}
+
 // What a call takes of a secret.
 enum class Input { kBytes, kHexText, kModhexText };
 
@@ -151,31 +168,42 @@ struct Case {
   const char *name;
   tarnel_test::Call call;
   Input takes;
-  tarnel::AesBackend needs;
+  bool (*runs_here)();
 };
 
+using tarnel::AesBackend;
+using tarnel::ParsePath;
 const Case kCases[] = {
-    {"tarnel_parse", parse, Input::kBytes, tarnel::AesBackend::kPortable},
-    {"tarnel_hex_decode", hex_decode, Input::kHexText, tarnel::AesBackend::kPortable},
-    {"AES-NI backend", decrypt<tarnel::AesBackend::kAesNi>, Input::kBytes,
-     tarnel::AesBackend::kAesNi},
-    {"ARMv8 backend", decrypt<tarnel::AesBackend::kArmv8>, Input::kBytes,
-     tarnel::AesBackend::kArmv8},
-    {"portable backend", decrypt<tarnel::AesBackend::kPortable>, Input::kBytes,
-     tarnel::AesBackend::kPortable},
+    {"tarnel_parse", parse, Input::kBytes, everywhere},
+    {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere},
+    {"AES-NI backend", decrypt<AesBackend::kAesNi>, Input::kBytes,
+     backend_here<AesBackend::kAesNi>},
+    {"ARMv8 backend", decrypt<AesBackend::kArmv8>, Input::kBytes, backend_here<AesBackend::kArmv8>},
+    {"portable backend", decrypt<AesBackend::kPortable>, Input::kBytes, everywhere},
+    {"parse path Portable", parse_on<ParsePath::kPortable>, Input::kBytes, everywhere},
+    {"parse path Armv8", parse_on<ParsePath::kArmv8>, Input::kBytes, path_here<ParsePath::kArmv8>},
+    {"parse path AesNi", parse_on<ParsePath::kAesNi>, Input::kBytes, path_here<ParsePath::kAesNi>},
+    {"parse path Ssse3Assist", parse_on<ParsePath::kSsse3Assist>, Input::kBytes,
+     path_here<ParsePath::kSsse3Assist>},
+    {"parse path Ssse3Enclast", parse_on<ParsePath::kSsse3Enclast>, Input::kBytes,
+     path_here<ParsePath::kSsse3Enclast>},
+    {"parse path Avx2Assist", parse_on<ParsePath::kAvx2Assist>, Input::kBytes,
+     path_here<ParsePath::kAvx2Assist>},
+    {"parse path Avx2Enclast", parse_on<ParsePath::kAvx2Enclast>, Input::kBytes,
+     path_here<ParsePath::kAvx2Enclast>},
 };
 
 // The codecs that see secrets of any length: a key's text, or a decrypted
 // block and the ModHex text of its bytes.
 const Case kCodecs[] = {
-    {"tarnel_hex_decode", hex_decode_n, Input::kHexText, tarnel::AesBackend::kPortable},
-    {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, tarnel::AesBackend::kPortable},
-    {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, tarnel::AesBackend::kPortable},
-    {"tarnel_crc16", crc16_n, Input::kBytes, tarnel::AesBackend::kPortable},
+    {"tarnel_hex_decode", hex_decode_n, Input::kHexText, everywhere},
+    {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, everywhere},
+    {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
+    {"tarnel_crc16", crc16_n, Input::kBytes, everywhere},
 };
 
 bool runs_here(const Case &c) {
-  if (!tarnel::aes_backend_available(c.needs)) {
+  if (!c.runs_here()) {
     std::printf("%s: not on this CPU, skipped\n", c.name);
     return false;
   }

@@ -1,0 +1,172 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// Every path of tarnel_parse, each run directly, against the reference
+// ModHex decoder and Nettle: FIPS 197, the AESAVS patterns, every byte in
+// every position of the token, tokens cut short by a NUL, overlaps and
+// alignments; and the choice of path for this CPU.
+#include "parse_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backends.h"
+#include "cpu.h"
+#include "test_support.h"
+
+namespace {
+
+using tarnel::ParsePath;
+using tarnel_test::Block;
+
+class ParsePaths : public testing::TestWithParam<tarnel_test::NamedPath> {
+ protected:
+  void SetUp() override {
+    if (!tarnel::parse_path_available(GetParam().path)) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
+    }
+  }
+
+  // The token and the key in heap buffers of exactly their sizes (the
+  // token's up to its NUL), so that AddressSanitizer sees a read past
+  // either; the block into a buffer with a canary after it.
+  static Block parse(const std::string &token, const Block &key) {
+    const auto text = std::make_unique<char[]>(token.size() + 1);
+    std::memcpy(text.get(), token.c_str(), token.size() + 1);
+    const auto key_copy = std::make_unique<uint8_t[]>(TARNEL_KEY_SIZE);
+    std::memcpy(key_copy.get(), key.data(), TARNEL_KEY_SIZE);
+    uint8_t out[TARNEL_BLOCK_SIZE + 1];
+    std::memset(out, tarnel_test::kCanary, sizeof out);
+    tarnel::parse_with(GetParam().path, text.get(), key_copy.get(), out);
+    EXPECT_EQ(out[TARNEL_BLOCK_SIZE], tarnel_test::kCanary) << "wrote past the block";
+    Block block;
+    std::memcpy(block.data(), out, block.size());
+    return block;
+  }
+};
+
+constexpr Block kFipsKey = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                            0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+constexpr Block kFipsPlain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+// FIPS 197 C.1's ciphertext 69c4e0d86a7b0430d8cdb78070b4c55a, in ModHex.
+constexpr char kFipsToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
+
+TEST_P(ParsePaths, Fips197AppendixC1InEitherCase) {
+  EXPECT_EQ(parse(kFipsToken, kFipsKey), kFipsPlain);
+  EXPECT_EQ(parse("HKRFUCTJHLINCFECTJRTNIJCICNFRGGL", kFipsKey), kFipsPlain);
+  EXPECT_EQ(parse(std::string(kFipsToken) + "vvvv", kFipsKey), kFipsPlain);
+}
+
+// The AESAVS VarKey and VarTxt patterns (one bit set in the key, the block
+// zero, and the other way round), then keys and blocks that fill every
+// byte: each encrypted with Nettle, written in ModHex, parsed.
+TEST_P(ParsePaths, AgreesWithNettle) {
+  std::vector<std::pair<Block, Block>> cases;
+  for (size_t bit = 0; bit < 8 * TARNEL_BLOCK_SIZE; ++bit) {
+    Block one{};
+    one[bit / 8] = static_cast<uint8_t>(0x80U >> (bit % 8));
+    cases.emplace_back(one, Block{});
+    cases.emplace_back(Block{}, one);
+  }
+  for (unsigned round = 0; round < 256; ++round) {
+    Block key{};
+    Block plain{};
+    for (size_t i = 0; i < key.size(); ++i) {
+      key[i] = static_cast<uint8_t>(round * 131 + i * 17 + (round >> 3));
+      plain[i] = static_cast<uint8_t>(round * 7 + i * 59 + 1);
+    }
+    cases.emplace_back(key, plain);
+  }
+  for (const auto &[key, plain] : cases) {
+    ASSERT_EQ(parse(tarnel_test::make_token(key, plain), key), plain)
+        << "key " << tarnel_test::hex(key) << ", block " << tarnel_test::hex(plain);
+  }
+}
+
+// Every byte value in every position of the token, NUL included (which
+// cuts it short there): the reference decoder's block, decrypted by Nettle.
+TEST_P(ParsePaths, EveryByteInEveryPositionOfTheToken) {
+  const Block key = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
+                     0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
+  std::string token = "jcrugtigeldcjtvthtuddvuneficbrbd";
+  for (size_t position = 0; position < token.size(); ++position) {
+    const char kept = token[position];
+    for (unsigned value = 0; value < 256; ++value) {
+      token[position] = static_cast<char>(value);
+      const std::string text = token.substr(0, std::strlen(token.c_str()));
+      const Block want = tarnel_test::decrypt_token(text.c_str(), key.data());
+      const Block got = parse(text, key);
+      if (got != want) {
+        ADD_FAILURE() << "byte " << value << " at " << position;
+      }
+    }
+    token[position] = kept;
+  }
+}
+
+// The output may be the key's own buffer; the token, the key and the
+// output at any address.
+TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
+  uint8_t buffer[TARNEL_BLOCK_SIZE];
+  std::memcpy(buffer, kFipsKey.data(), sizeof buffer);
+  tarnel::parse_with(GetParam().path, kFipsToken, buffer, buffer);
+  EXPECT_EQ(0, std::memcmp(buffer, kFipsPlain.data(), sizeof buffer));
+
+  alignas(32) char text[2 * TARNEL_TOKEN_LENGTH];
+  alignas(16) uint8_t arena[2][2 * TARNEL_BLOCK_SIZE];
+  for (size_t offset = 0; offset < 2 * TARNEL_BLOCK_SIZE; ++offset) {
+    SCOPED_TRACE("offset " + std::to_string(offset));
+    char *const token = text + offset;
+    uint8_t *const k = arena[0] + offset % TARNEL_BLOCK_SIZE;
+    uint8_t *const out = arena[1] + (offset * 7 + 5) % TARNEL_BLOCK_SIZE;
+    std::memcpy(token, kFipsToken, sizeof kFipsToken);
+    std::memcpy(k, kFipsKey.data(), kFipsKey.size());
+    tarnel::parse_with(GetParam().path, token, k, out);
+    EXPECT_EQ(0, std::memcmp(out, kFipsPlain.data(), kFipsPlain.size()));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(tarnel_test::kPaths),
+                         [](const testing::TestParamInfo<tarnel_test::NamedPath> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// The path follows the CPU, as the compiler's runtime reports it apart
+// from the library: fused on x86-64 with AES-NI, with the AVX2 decoder
+// where there is AVX2, and AESKEYGENASSIST on AMD's CPUs only.
+TEST(ParsePathChoice, FollowsTheCpu) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("aes") == 0) {
+    EXPECT_EQ(tarnel::parse_default_path(), ParsePath::kPortable);
+    return;
+  }
+  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  const bool amd = __builtin_cpu_is("amd") != 0;
+  const ParsePath expected = avx2 ? (amd ? ParsePath::kAvx2Assist : ParsePath::kAvx2Enclast)
+                                  : (amd ? ParsePath::kSsse3Assist : ParsePath::kSsse3Enclast);
+  EXPECT_EQ(tarnel::parse_default_path(), expected);
+  for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
+    const bool fused = p.path != ParsePath::kPortable && p.path != ParsePath::kArmv8 &&
+                       p.path != ParsePath::kAesNi;
+    const bool needs_avx2 = p.path == ParsePath::kAvx2Assist || p.path == ParsePath::kAvx2Enclast;
+    EXPECT_EQ(tarnel::parse_path_available(p.path), p.path == ParsePath::kPortable ||
+                                                        p.path == ParsePath::kAesNi ||
+                                                        (fused && (avx2 || !needs_avx2)))
+        << p.name;
+  }
+#else
+  const ParsePath expected =
+      tarnel::aes_default_backend() == tarnel::AesBackend::kAesNi   ? ParsePath::kAesNi
+      : tarnel::aes_default_backend() == tarnel::AesBackend::kArmv8 ? ParsePath::kArmv8
+                                                                    : ParsePath::kPortable;
+  EXPECT_EQ(tarnel::parse_default_path(), expected);
+#endif
+}
+
+}  // namespace
