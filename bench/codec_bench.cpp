@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Per-token cost of the codec operations, beside what tarnel_parse must do
-// at the least: Nettle's AES-128 key schedule and one block decryption.
-// The cases run interleaved, one slice of each per round, so that a
-// machine whose speed drifts slows them all alike; each figure is the
-// median over the rounds, and each ratio the median of the rounds' own
-// ratios to Nettle.
+// Per-token cost of the codec operations on this CPU, beside Nettle's
+// AES-128 and beside limits.h: what the same work costs at the least
+// inside the library's rules. Each call takes the next of 1024 random keys
+// and tokens. The cases run interleaved, one slice of each per round, so
+// that a machine whose speed drifts slows them all alike; each figure is
+// the median over the rounds, and each ratio the median of the rounds' own
+// ratios.
 //
 // Usage: codec_bench [ROUNDS]   (default 101)
 #include <nettle/aes.h>
@@ -16,66 +17,119 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "aes.h"
+#include "backends.h"
+#include "cpu.h"
+#include "parse_paths.h"
 #include "tarnel.h"
+#include "test_support.h"
 
 #if defined(__x86_64__)
-#include "aes_ni_enclast.h"
+#include "aes_ni.h"
+#include "limits.h"
 #endif
 
 namespace {
 
-constexpr char kKeyText[] = "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b";
-constexpr char kToken[] = "jcrugtigeldcjtvthtuddvuneficbrbd";
-constexpr uint8_t kKey[TARNEL_KEY_SIZE] = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
-                                           0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
-constexpr uint8_t kCipher[TARNEL_BLOCK_SIZE] = {0x80, 0xce, 0x5d, 0x75, 0x3a, 0x20, 0x8d, 0xfd,
-                                                0x6d, 0xe2, 0x2f, 0xeb, 0x34, 0x70, 0x1c, 0x12};
+constexpr size_t kPool = 1024;
+
+struct Inputs {
+  uint8_t key[TARNEL_KEY_SIZE];
+  uint8_t cipher[TARNEL_BLOCK_SIZE];
+  char key_text[2 * TARNEL_KEY_SIZE + 1];
+  char token[TARNEL_TOKEN_LENGTH + 1];
+};
+std::vector<Inputs> g_inputs(kPool);
+uint8_t g_out[TARNEL_BLOCK_SIZE];
+
+void fill_inputs() {
+  std::mt19937 random(20261218);
+  for (Inputs &in : g_inputs) {
+    tarnel_test::Block key{};
+    tarnel_test::Block cipher{};
+    for (size_t i = 0; i < key.size(); ++i) {
+      key[i] = static_cast<uint8_t>(random());
+      cipher[i] = static_cast<uint8_t>(random());
+    }
+    std::memcpy(in.key, key.data(), key.size());
+    std::memcpy(in.cipher, cipher.data(), cipher.size());
+    std::memcpy(in.key_text, tarnel_test::hex(key).c_str(), sizeof in.key_text);
+    std::memcpy(in.token, tarnel_test::reference_modhex(cipher.data(), cipher.size()).c_str(),
+                sizeof in.token);
+  }
+}
 
 // Keeps the compiler from dropping or hoisting the work on out.
 inline void keep(const void *out) { asm volatile("" : : "r"(out) : "memory"); }
 
-uint8_t g_out[TARNEL_BLOCK_SIZE];
-
-void parse() { tarnel_parse(kToken, kKey, g_out); }
-
-void nettle() {
+void nettle(const Inputs &in) {
   aes128_ctx ctx;
-  aes128_set_decrypt_key(&ctx, kKey);
-  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, g_out, kCipher);
+  aes128_set_decrypt_key(&ctx, in.key);
+  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, g_out, in.cipher);
+}
+void parse(const Inputs &in) { tarnel_parse(in.token, in.key, g_out); }
+template <tarnel::ParsePath path>
+void parse_on(const Inputs &in) {
+  tarnel::parse_with(path, in.token, in.key, g_out);
+}
+template <tarnel::AesBackend kBackend>
+void backend(const Inputs &in) {
+  tarnel::aes_decrypt_block(kBackend, g_out, in.cipher, in.key);
+}
+void modhex_decode(const Inputs &in) { tarnel_modhex_decode(g_out, in.token, TARNEL_BLOCK_SIZE); }
+void hex_decode(const Inputs &in) { tarnel_hex_decode(g_out, in.key_text, TARNEL_BLOCK_SIZE); }
+void crc16(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(tarnel_crc16(in.cipher, TARNEL_BLOCK_SIZE));
 }
 
-void backend_aes_ni() {
-  tarnel::aes_decrypt_block(tarnel::AesBackend::kAesNi, g_out, kCipher, kKey);
-}
-void backend_armv8() {
-  tarnel::aes_decrypt_block(tarnel::AesBackend::kArmv8, g_out, kCipher, kKey);
-}
-void backend_portable() {
-  tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, g_out, kCipher, kKey);
-}
 #if defined(__x86_64__)
-void keygenassist() { tarnel::aes_ni_decrypt(g_out, kCipher, kKey); }
-void enclast() { bench::aes_ni_enclast_decrypt(g_out, kCipher, kKey); }
+using tarnel::aes_ni::Schedule;
+template <Schedule kSchedule>
+[[gnu::target("aes,ssse3"), gnu::noinline]] void schedule_alone(const Inputs &in) {
+  const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in.cipher));
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(g_out),
+                   tarnel::aes_ni::decrypt_under<kSchedule>(x, in.key));
+}
+template <Schedule kSchedule>
+void limit_parse_sse(const Inputs &in) {
+  limits::parse_sse<kSchedule>(in.token, in.key, g_out);
+}
+template <Schedule kSchedule>
+void limit_parse_avx2(const Inputs &in) {
+  limits::parse_avx2<kSchedule>(in.token, in.key, g_out);
+}
+void limit_modhex_sse(const Inputs &in) {
+  limits::decode_sse<tarnel::blocks::Modhex>(g_out, in.token);
+}
+void limit_modhex_avx2(const Inputs &in) {
+  limits::decode_avx2<tarnel::blocks::Modhex256>(g_out, in.token);
+}
+void limit_hex_sse(const Inputs &in) {
+  limits::decode_sse<tarnel::blocks::Hex>(g_out, in.key_text);
+}
+void limit_hex_avx2(const Inputs &in) {
+  limits::decode_avx2<tarnel::blocks::Hex256>(g_out, in.key_text);
+}
 #endif
 
-void modhex_decode() { tarnel_modhex_decode(g_out, kToken, TARNEL_BLOCK_SIZE); }
-void hex_decode() { tarnel_hex_decode(g_out, kKeyText, TARNEL_BLOCK_SIZE); }
-void crc16() { g_out[0] = static_cast<uint8_t>(tarnel_crc16(kCipher, TARNEL_BLOCK_SIZE)); }
+// What a case is, for the ratios.
+enum class Kind { kOther, kParse, kParseLimit, kModhex, kModhexLimit, kHex, kHexLimit };
 
 struct Case {
   const char *name;
-  void (*call)();
+  void (*call)(const Inputs &);
   bool available;
+  Kind kind;
 };
 
 // ns per call over iterations calls.
-double time_slice(void (*call)(), size_t iterations) {
+double time_slice(void (*call)(const Inputs &), size_t iterations) {
   const auto start = std::chrono::steady_clock::now();
   for (size_t i = 0; i < iterations; ++i) {
-    call();
+    call(g_inputs[i % kPool]);
     keep(g_out);
   }
   const std::chrono::duration<double, std::nano> took = std::chrono::steady_clock::now() - start;
@@ -87,6 +141,15 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+const char *path_name(tarnel::ParsePath path) {
+  for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
+    if (p.path == path) {
+      return p.name;
+    }
+  }
+  return "?";
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -95,32 +158,61 @@ int main(int argc, char **argv) {
     std::fputs("usage: codec_bench [ROUNDS]\n", stderr);
     return 2;
   }
+  fill_inputs();
   using tarnel::AesBackend;
+  using tarnel::ParsePath;
+  const auto here = [](ParsePath p) { return tarnel::parse_path_available(p); };
+  const bool aes_ni = here(ParsePath::kSsse3Assist);
+  const bool avx2 = here(ParsePath::kAvx2Assist);
   const std::vector<Case> cases = {
-    {"Nettle set_decrypt_key + decrypt", nettle, true},
-    {"tarnel_parse", parse, true},
-    {"AES-NI backend, wipes included", backend_aes_ni,
-     tarnel::aes_backend_available(AesBackend::kAesNi)},
+    {"Nettle set_decrypt_key + decrypt", nettle, true, Kind::kOther},
+    {"tarnel_parse", parse, true, Kind::kParse},
+    {"  path Avx2Assist", parse_on<ParsePath::kAvx2Assist>, avx2, Kind::kOther},
+    {"  path Avx2Enclast", parse_on<ParsePath::kAvx2Enclast>, avx2, Kind::kOther},
+    {"  path Ssse3Assist", parse_on<ParsePath::kSsse3Assist>, aes_ni, Kind::kOther},
+    {"  path Ssse3Enclast", parse_on<ParsePath::kSsse3Enclast>, aes_ni, Kind::kOther},
+    {"  path AesNi (decode, then backend)", parse_on<ParsePath::kAesNi>, here(ParsePath::kAesNi),
+     Kind::kOther},
+    {"  path Armv8", parse_on<ParsePath::kArmv8>, here(ParsePath::kArmv8), Kind::kOther},
+    {"  path Portable", parse_on<ParsePath::kPortable>, true, Kind::kOther},
 #if defined(__x86_64__)
-    {"AES-NI alone, AESKEYGENASSIST schedule", keygenassist,
-     tarnel::aes_backend_available(AesBackend::kAesNi)},
-    {"AES-NI alone, AESENCLAST schedule", enclast,
-     tarnel::aes_backend_available(AesBackend::kAesNi)},
+    {"limit: parse, AVX2, AESKEYGENASSIST", limit_parse_avx2<Schedule::kKeygenAssist>, avx2,
+     Kind::kParseLimit},
+    {"limit: parse, AVX2, AESENCLAST", limit_parse_avx2<Schedule::kEnclast>, avx2,
+     Kind::kParseLimit},
+    {"limit: parse, SSE, AESKEYGENASSIST", limit_parse_sse<Schedule::kKeygenAssist>, aes_ni,
+     Kind::kParseLimit},
+    {"limit: parse, SSE, AESENCLAST", limit_parse_sse<Schedule::kEnclast>, aes_ni,
+     Kind::kParseLimit},
+    {"AES-NI alone, AESKEYGENASSIST schedule", schedule_alone<Schedule::kKeygenAssist>, aes_ni,
+     Kind::kOther},
+    {"AES-NI alone, PSHUFB+AESENCLAST schedule", schedule_alone<Schedule::kEnclast>, aes_ni,
+     Kind::kOther},
 #endif
-    {"ARMv8 backend, wipes included", backend_armv8,
-     tarnel::aes_backend_available(AesBackend::kArmv8)},
-    {"portable backend, wipes included", backend_portable, true},
-    {"tarnel_modhex_decode, 32 characters", modhex_decode, true},
-    {"tarnel_hex_decode, 32 characters", hex_decode, true},
-    {"tarnel_crc16, 16 bytes", crc16, true},
+    {"AES-NI backend, wipes included", backend<AesBackend::kAesNi>,
+     tarnel::aes_backend_available(AesBackend::kAesNi), Kind::kOther},
+    {"ARMv8 backend, wipes included", backend<AesBackend::kArmv8>,
+     tarnel::aes_backend_available(AesBackend::kArmv8), Kind::kOther},
+    {"portable backend, wipes included", backend<AesBackend::kPortable>, true, Kind::kOther},
+    {"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex},
+#if defined(__x86_64__)
+    {"limit: ModHex decoder, AVX2", limit_modhex_avx2, avx2, Kind::kModhexLimit},
+    {"limit: ModHex decoder, SSE", limit_modhex_sse, aes_ni, Kind::kModhexLimit},
+#endif
+    {"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex},
+#if defined(__x86_64__)
+    {"limit: hex decoder, AVX2", limit_hex_avx2, avx2, Kind::kHexLimit},
+    {"limit: hex decoder, SSE", limit_hex_sse, aes_ni, Kind::kHexLimit},
+#endif
+    {"tarnel_crc16, 16 bytes", crc16, true, Kind::kOther},
   };
   // Each slice about a quarter of a millisecond, from a first timing.
   std::vector<size_t> iterations(cases.size());
   std::vector<std::vector<double>> ns(cases.size());  // per call, one a round
   for (size_t c = 0; c < cases.size(); ++c) {
     if (cases[c].available) {
-      const double first = time_slice(cases[c].call, 1000);
-      iterations[c] = std::max<size_t>(100, static_cast<size_t>(250000.0 / std::max(first, 1.0)));
+      const double first = time_slice(cases[c].call, 4 * kPool);
+      iterations[c] = std::max<size_t>(kPool, static_cast<size_t>(250000.0 / std::max(first, 1.0)));
     }
   }
   for (long round = 0; round < rounds; ++round) {
@@ -130,18 +222,53 @@ int main(int argc, char **argv) {
       }
     }
   }
-  std::printf("%-38s %10s %12s\n", "per call, median of the rounds", "ns", "vs Nettle");
+  std::printf("%-42s %9s %10s\n", "per call, median of the rounds", "ns", "vs Nettle");
   for (size_t c = 0; c < cases.size(); ++c) {
     if (!cases[c].available) {
-      std::printf("%-38s %10s %12s\n", cases[c].name, "-", "(not on this CPU)");
+      std::printf("%-42s %9s %10s\n", cases[c].name, "-", "(not here)");
       continue;
     }
     std::vector<double> ratios;
     for (size_t r = 0; r < ns[c].size(); ++r) {
       ratios.push_back(ns[c][r] / ns[0][r]);
     }
-    std::printf("%-38s %10.1f %12.3f\n", cases[c].name, median(ns[c]), median(ratios));
+    std::printf("%-42s %9.1f %10.3f\n", cases[c].name, median(ns[c]), median(ratios));
   }
-  std::printf("(%ld interleaved rounds)\n", rounds);
+  // Each operation against the fastest of its limits, round by round.
+  const auto ratio_to_limit = [&](Kind kind, Kind limit_kind, const char *what) {
+    std::vector<double> ratios;
+    for (long r = 0; r < rounds; ++r) {
+      double op = 0;
+      double limit = 0;
+      for (size_t c = 0; c < cases.size(); ++c) {
+        if (!cases[c].available) {
+          continue;
+        }
+        const double t = ns[c][static_cast<size_t>(r)];
+        if (cases[c].kind == kind) {
+          op = t;
+        } else if (cases[c].kind == limit_kind && (limit == 0 || t < limit)) {
+          limit = t;
+        }
+      }
+      if (op > 0 && limit > 0) {
+        ratios.push_back(op / limit);
+      }
+    }
+    if (ratios.empty()) {
+      std::printf("%s / its fastest limit: - (no limit on this CPU)\n", what);
+    } else {
+      std::printf("%s / its fastest limit: %.3f\n", what, median(ratios));
+    }
+  };
+  ratio_to_limit(Kind::kParse, Kind::kParseLimit, "tarnel_parse");
+  ratio_to_limit(Kind::kModhex, Kind::kModhexLimit, "tarnel_modhex_decode");
+  ratio_to_limit(Kind::kHex, Kind::kHexLimit, "tarnel_hex_decode");
+  const unsigned features = tarnel::cpu_features();
+  std::printf("(%ld interleaved rounds; tarnel_parse runs path %s; CPU %s%s%s)\n", rounds,
+              path_name(tarnel::parse_default_path()),
+              (features & tarnel::kCpuAmd) != 0 ? "AMD" : "not AMD",
+              (features & tarnel::kCpuAesNi) != 0 ? ", AES-NI" : "",
+              (features & tarnel::kCpuAvx2) != 0 ? ", AVX2" : "");
   return 0;
 }

@@ -28,7 +28,6 @@ bool aes_backend_available(AesBackend backend);
 // any number of threads.
 AesBackend aes_default_backend();
 
-
 // Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
 // backend, which must be available, and writes kBlockSize bytes to out.
 // out may be in or key (both are read before out is written); no other

@@ -14,10 +14,9 @@ namespace tarnel {
 
 [[gnu::target("aes,ssse3")]] void aes_ni_decrypt(uint8_t *out, const uint8_t *in,
                                                  const uint8_t *key) {
-  const __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key));
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
-                   aes_ni::decrypt_from<aes_ni::Schedule::kKeygenAssist>(x, k0));
+                   aes_ni::decrypt_under<aes_ni::Schedule::kKeygenAssist>(x, key));
 }
 
 }  // namespace tarnel

@@ -15,7 +15,6 @@
 #include <tmmintrin.h>
 #include <wmmintrin.h>
 
-#include <cstddef>
 #include <cstdint>
 
 #define TARNEL_AESNI [[gnu::target("aes,sse2"), gnu::always_inline]] inline
@@ -73,24 +72,43 @@ TARNEL_AESNI __m128i decrypt(__m128i x, __m128i k0, __m128i k1, __m128i k2, __m1
   return _mm_aesdeclast_si128(x, k0);
 }
 
-// A round key, as a template argument takes it (without the may_alias of
-// __m128i, which matters only to pointers).
-using Key = long long __attribute__((vector_size(16)));
+// Declares k0 to k10, the round keys of the 16 bytes at key, as local
+// variables of the caller: by name and by value, where the compiler keeps
+// them in registers; an array, or keys behind a reference, would be kept
+// in memory where a sanitizer instruments the code. In two parts, for a
+// caller that does other work between them: k0 to k2, then k3 to k10.
+#define TARNEL_AES_NI_FIRST_ROUND_KEYS(kSchedule, key)                  \
+  __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key)); \
+  __m128i k1 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x01>(k0);   \
+  __m128i k2 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x02>(k1)
+#define TARNEL_AES_NI_LAST_ROUND_KEYS(kSchedule)                      \
+  __m128i k3 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x04>(k2); \
+  __m128i k4 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x08>(k3); \
+  __m128i k5 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x10>(k4); \
+  __m128i k6 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x20>(k5); \
+  __m128i k7 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x40>(k6); \
+  __m128i k8 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x80>(k7); \
+  __m128i k9 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x1B>(k8); \
+  __m128i k10 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x36>(k9)
+#define TARNEL_AES_NI_ROUND_KEYS(kSchedule, key)  \
+  TARNEL_AES_NI_FIRST_ROUND_KEYS(kSchedule, key); \
+  TARNEL_AES_NI_LAST_ROUND_KEYS(kSchedule)
 
-// Block x decrypted under the key whose first round keys are earlier, then
-// last: the remaining ones computed from last, then the inverse cipher.
-// Round keys go by value, never through a reference or an array, which
-// would keep them in memory where a sanitizer instruments the code.
-template <Schedule kSchedule, typename... Earlier>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i decrypt_from(__m128i x, Key last,
-                                                                             Earlier... earlier) {
-  constexpr size_t kNext = sizeof...(Earlier) + 1;
-  if constexpr (kNext == 11) {
-    return decrypt(x, earlier..., last);
-  } else {
-    return decrypt_from<kSchedule>(x, next_round_key<kSchedule, kRcon[kNext]>(last), earlier...,
-                                   last);
-  }
+// The eleven, as asm operands that an asm reads and changes in their
+// registers: an empty asm with them holds the schedule where it stands.
+#define TARNEL_AES_NI_HELD                                                                  \
+  "+x"(k0), "+x"(k1), "+x"(k2), "+x"(k3), "+x"(k4), "+x"(k5), "+x"(k6), "+x"(k7), "+x"(k8), \
+      "+x"(k9), "+x"(k10)
+
+// The eleven as the arguments of decrypt.
+#define TARNEL_AES_NI_KEYS k0, k1, k2, k3, k4, k5, k6, k7, k8, k9, k10
+
+// The backend's way: the round keys as the inverse cipher needs them.
+template <Schedule kSchedule>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i decrypt_under(__m128i x,
+                                                                              const uint8_t *key) {
+  TARNEL_AES_NI_ROUND_KEYS(kSchedule, key);
+  return decrypt(x, TARNEL_AES_NI_KEYS);
 }
 
 }  // namespace tarnel::aes_ni

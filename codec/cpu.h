@@ -9,9 +9,9 @@ namespace tarnel {
 
 // Bits of cpu_features().
 enum CpuFeature : unsigned {
-  kCpuAesNi = 1U << 0,   // x86 AES instructions, with SSE2 and SSSE3
-  kCpuAvx2 = 1U << 1,    // x86 AVX2, and an OS that saves the ymm registers
-  kCpuAmd = 1U << 2,     // an AMD (or Hygon) x86 CPU: AESKEYGENASSIST is fast
+  kCpuAesNi = 1U << 0,     // x86 AES instructions, with SSE2 and SSSE3
+  kCpuAvx2 = 1U << 1,      // x86 AVX2, and an OS that saves the ymm registers
+  kCpuAmd = 1U << 2,       // an AMD (or Hygon) x86 CPU: AESKEYGENASSIST is fast
   kCpuArmv8Aes = 1U << 3,  // the ARMv8 Cryptography Extensions' AES
 };
 

@@ -49,7 +49,9 @@ using Pair = uint64_t __attribute__((vector_size(16)));
 [[gnu::always_inline]] inline Pair widen(Pair tops) { return tops | (tops - (tops >> 7)); }
 
 // Each lane of v minus k, for lanes not below k; other lanes are garbage.
-[[gnu::always_inline]] inline Pair minus(Pair v, unsigned k) { return ((v | kTops) - splat(k)) & ~kTops; }
+[[gnu::always_inline]] inline Pair minus(Pair v, unsigned k) {
+  return ((v | kTops) - splat(k)) & ~kTops;
+}
 
 }  // namespace lanes
 

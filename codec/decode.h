@@ -34,7 +34,7 @@ namespace tarnel {
 // One expression, so that the compiler inlines all of it where it is used.
 template <size_t... k>
 [[gnu::always_inline]] inline bool none_is_nul(const char *text, size_t at,
-                                              std::index_sequence<k...>) {
+                                               std::index_sequence<k...>) {
   return ((text[at + k] != '\0') && ...);
 }
 template <size_t count>

@@ -32,7 +32,8 @@ constexpr size_t at_most(size_t x, size_t limit) { return x < limit ? x : limit;
 
 // Writes the first count (at most 16) bytes of low, then high, each
 // least significant byte first, to dst, on any byte order.
-[[gnu::always_inline]] inline void store_words(uint8_t *dst, uint64_t low, uint64_t high, size_t count) {
+[[gnu::always_inline]] inline void store_words(uint8_t *dst, uint64_t low, uint64_t high,
+                                               size_t count) {
   const size_t in_low = at_most(count, 8);
   for (size_t j = 0; j < in_low; ++j) {
     dst[j] = static_cast<uint8_t>(low >> (8 * j));

@@ -3,6 +3,8 @@
 // Token decryption: ModHex text to one AES-128 block, then the FIPS 197
 // inverse cipher, in constant flow under the key, on the fastest path
 // that this CPU runs (parse_paths.h).
+#include <atomic>
+
 #include "aes.h"
 #include "parse_paths.h"
 #include "tarnel.h"
@@ -13,12 +15,35 @@ static_assert(TARNEL_BLOCK_SIZE == tarnel::kBlockSize, "one AES block");
 static_assert(TARNEL_KEY_SIZE == tarnel::kKeySize, "an AES-128 key");
 static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters a byte");
 
-void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
+namespace {
+
+// The path's function, chosen on the first call. Every thread that races
+// to choose finds the same one, so relaxed order is all it takes.
+std::atomic<tarnel::ParseFunction> g_parse{nullptr};
+
+tarnel::ParsePath path() {
   // A test build may fix the path, to run the whole tool on one that this
   // CPU would not choose; the library itself has no such setting.
 #if defined(TARNEL_TEST_PATH)
-  tarnel::parse_with(tarnel::ParsePath::TARNEL_TEST_PATH, token, key, dst);
+  return tarnel::ParsePath::TARNEL_TEST_PATH;
 #else
-  tarnel::parse_with(tarnel::parse_default_path(), token, key, dst);
+  return tarnel::parse_default_path();
 #endif
+}
+
+// Out of line, so that the call's own path is a load and a jump.
+[[gnu::noinline, gnu::cold]] tarnel::ParseFunction choose() {
+  const tarnel::ParseFunction parse = tarnel::parse_function(path());
+  g_parse.store(parse, std::memory_order_relaxed);
+  return parse;
+}
+
+}  // namespace
+
+void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
+  tarnel::ParseFunction parse = g_parse.load(std::memory_order_relaxed);
+  if (parse == nullptr) {
+    parse = choose();
+  }
+  parse(token, key, dst);
 }

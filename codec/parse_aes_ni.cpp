@@ -32,71 +32,65 @@ constexpr size_t kTokenLength = 32;
   parse_with(ParsePath::kAesNi, token, key, dst);
 }
 
-template <Schedule kSchedule, int kRcon>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i next(__m128i key) {
-  return aes_ni::next_round_key<kSchedule, kRcon>(key);
-}
-
-// Each path holds the first round keys (three, or six) with an asm that
+// Each path computes round keys first, then holds them with an asm that
 // claims to read and change them in their registers, and the token's
-// address: the compiler computes those keys before the token is read and
-// cannot move the token's loads into their chain. A second asm holds them
-// with the decoded block, so that the other round keys are computed after
-// the decoding, in the registers that the decoder gives back. The
-// decoder runs while as many round keys are held as leave it the registers
-// it needs: the SSSE3 one works on two halves with its constants in
-// registers, the AVX2 one on a single vector. The one branch on the token
-// is the NUL test: its length, which is public.
+// address: the compiler computes them there, before the token is read,
+// and can neither sink the schedule below the NUL test nor move the
+// token's loads into it. The decoders keep their constants in memory.
+// The one branch on the token is the NUL test: its length, which is
+// public.
+//
+// SSE's two-operand instructions need a copy for each compare: the SSSE3
+// decoder takes eight registers, more than the eleven round keys leave, so
+// it runs while three are held, and the other eight are computed after
+// it, in the registers it gives back (a second asm holds the three with
+// the block).
 template <Schedule kSchedule>
 [[gnu::target("aes,ssse3")]] void parse_ssse3(const char *token, const uint8_t *key, uint8_t *dst) {
-  __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key));
-  __m128i k1 = next<kSchedule, 0x01>(k0);
-  __m128i k2 = next<kSchedule, 0x02>(k1);
+  TARNEL_AES_NI_FIRST_ROUND_KEYS(kSchedule, key);
   asm volatile("" : "+x"(k0), "+x"(k1), "+x"(k2), "+r"(token));
   if (!none_is_nul<kTokenLength>(token, 0)) {
     parse_short(token, key, dst);
     return;
   }
-  __m128i block = ssse3::decode_block<vector::Modhex>(token);
+  __m128i block = blocks::decode_ssse3<blocks::Modhex>(token);
   asm volatile("" : "+x"(k0), "+x"(k1), "+x"(k2), "+x"(block));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
-                   aes_ni::decrypt_from<kSchedule>(block, k2, k0, k1));
+  TARNEL_AES_NI_LAST_ROUND_KEYS(kSchedule);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, TARNEL_AES_NI_KEYS));
   clear_registers();
 }
 
+// AVX2's three-operand instructions need no copies: its decoder fits in
+// the five registers beside all eleven round keys.
 template <Schedule kSchedule>
 [[gnu::target("aes,avx2")]] void parse_avx2(const char *token, const uint8_t *key, uint8_t *dst) {
-  __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key));
-  __m128i k1 = next<kSchedule, 0x01>(k0);
-  __m128i k2 = next<kSchedule, 0x02>(k1);
-  __m128i k3 = next<kSchedule, 0x04>(k2);
-  __m128i k4 = next<kSchedule, 0x08>(k3);
-  __m128i k5 = next<kSchedule, 0x10>(k4);
-  asm volatile("" : "+x"(k0), "+x"(k1), "+x"(k2), "+x"(k3), "+x"(k4), "+x"(k5), "+r"(token));
+  TARNEL_AES_NI_ROUND_KEYS(kSchedule, key);
+  asm volatile("" : TARNEL_AES_NI_HELD, "+r"(token));
   if (!none_is_nul<kTokenLength>(token, 0)) {
     parse_short(token, key, dst);
     return;
   }
-  __m128i block = avx2::decode_modhex_block(token);
-  asm volatile("" : "+x"(k0), "+x"(k1), "+x"(k2), "+x"(k3), "+x"(k4), "+x"(k5), "+x"(block));
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst),
-                   aes_ni::decrypt_from<kSchedule>(block, k5, k0, k1, k2, k3, k4));
+  const __m128i block = blocks::decode_avx2<blocks::Modhex256>(token);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, TARNEL_AES_NI_KEYS));
   clear_registers_avx();
 }
 
 }  // namespace
 
-void parse_ssse3_assist(const char *token, const uint8_t *key, uint8_t *dst) {
-  parse_ssse3<Schedule::kKeygenAssist>(token, key, dst);
-}
-void parse_ssse3_enclast(const char *token, const uint8_t *key, uint8_t *dst) {
-  parse_ssse3<Schedule::kEnclast>(token, key, dst);
-}
-void parse_avx2_assist(const char *token, const uint8_t *key, uint8_t *dst) {
-  parse_avx2<Schedule::kKeygenAssist>(token, key, dst);
-}
-void parse_avx2_enclast(const char *token, const uint8_t *key, uint8_t *dst) {
-  parse_avx2<Schedule::kEnclast>(token, key, dst);
+ParseFunction fused_parse_function(ParsePath path) {
+  switch (path) {
+    case ParsePath::kSsse3Assist:
+      return parse_ssse3<Schedule::kKeygenAssist>;
+    case ParsePath::kSsse3Enclast:
+      return parse_ssse3<Schedule::kEnclast>;
+    case ParsePath::kAvx2Assist:
+      return parse_avx2<Schedule::kKeygenAssist>;
+    case ParsePath::kAvx2Enclast:
+      return parse_avx2<Schedule::kEnclast>;
+    default:
+      break;
+  }
+  __builtin_trap();
 }
 
 }  // namespace tarnel
@@ -105,11 +99,8 @@ void parse_avx2_enclast(const char *token, const uint8_t *key, uint8_t *dst) {
 
 namespace tarnel {
 
-// Never chosen: parse_path_available says no on other CPUs.
-void parse_ssse3_assist(const char *, const uint8_t *, uint8_t *) { __builtin_trap(); }
-void parse_ssse3_enclast(const char *, const uint8_t *, uint8_t *) { __builtin_trap(); }
-void parse_avx2_assist(const char *, const uint8_t *, uint8_t *) { __builtin_trap(); }
-void parse_avx2_enclast(const char *, const uint8_t *, uint8_t *) { __builtin_trap(); }
+// Never asked for: parse_path_available says no on other CPUs.
+ParseFunction fused_parse_function(ParsePath) { __builtin_trap(); }
 
 }  // namespace tarnel
 

@@ -28,6 +28,16 @@ void parse_on_backend(AesBackend backend, const char *token, const uint8_t *key,
   wipe(cipher);
 }
 
+void parse_portable(const char *token, const uint8_t *key, uint8_t *dst) {
+  parse_on_backend(AesBackend::kPortable, token, key, dst);
+}
+void parse_armv8(const char *token, const uint8_t *key, uint8_t *dst) {
+  parse_on_backend(AesBackend::kArmv8, token, key, dst);
+}
+void parse_aes_ni(const char *token, const uint8_t *key, uint8_t *dst) {
+  parse_on_backend(AesBackend::kAesNi, token, key, dst);
+}
+
 }  // namespace
 
 bool parse_path_available(ParsePath path) {
@@ -70,31 +80,26 @@ ParsePath parse_default_path() {
   return ParsePath::kPortable;
 }
 
-void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
+ParseFunction parse_function(ParsePath path) {
   // The path is public (it follows the CPU), so branching on it is safe.
   switch (path) {
     case ParsePath::kPortable:
-      parse_on_backend(AesBackend::kPortable, token, key, dst);
-      break;
+      return parse_portable;
     case ParsePath::kArmv8:
-      parse_on_backend(AesBackend::kArmv8, token, key, dst);
-      break;
+      return parse_armv8;
     case ParsePath::kAesNi:
-      parse_on_backend(AesBackend::kAesNi, token, key, dst);
-      break;
+      return parse_aes_ni;
     case ParsePath::kSsse3Assist:
-      parse_ssse3_assist(token, key, dst);
-      break;
     case ParsePath::kSsse3Enclast:
-      parse_ssse3_enclast(token, key, dst);
-      break;
     case ParsePath::kAvx2Assist:
-      parse_avx2_assist(token, key, dst);
-      break;
     case ParsePath::kAvx2Enclast:
-      parse_avx2_enclast(token, key, dst);
       break;
   }
+  return fused_parse_function(path);
+}
+
+void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
+  parse_function(path)(token, key, dst);
 }
 
 }  // namespace tarnel

@@ -18,7 +18,7 @@ enum class ParsePath : unsigned char {
   // test, its decoding in the vector registers that the round keys leave
   // free, the decryption and the clearing. The decoder and the key
   // schedule each come in two forms.
-  kSsse3Assist = 4,  // SSSE3 decoder, AESKEYGENASSIST schedule
+  kSsse3Assist = 4,   // SSSE3 decoder, AESKEYGENASSIST schedule
   kSsse3Enclast = 5,  // SSSE3 decoder, PSHUFB + AESENCLAST schedule
   kAvx2Assist = 6,
   kAvx2Enclast = 7,
@@ -33,14 +33,17 @@ bool parse_path_available(ParsePath path);
 // else the AES backend's own. Asked once per process (cpu.h).
 ParsePath parse_default_path();
 
-// tarnel_parse on path, which must be available: the same contract.
+// tarnel_parse's signature and contract.
+using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *dst);
+
+// The function of path, which must be available.
+ParseFunction parse_function(ParsePath path);
+
+// tarnel_parse on path, which must be available.
 void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst);
 
-// The fused paths, each in parse_aes_ni.cpp; no others call them.
-void parse_ssse3_assist(const char *token, const uint8_t *key, uint8_t *dst);
-void parse_ssse3_enclast(const char *token, const uint8_t *key, uint8_t *dst);
-void parse_avx2_assist(const char *token, const uint8_t *key, uint8_t *dst);
-void parse_avx2_enclast(const char *token, const uint8_t *key, uint8_t *dst);
+// The function of a fused path, in parse_aes_ni.cpp.
+ParseFunction fused_parse_function(ParsePath path);
 
 }  // namespace tarnel
 
