@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "aes.h"
-#include "parse_paths.h"
 #include "backends.h"
+#include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
 
