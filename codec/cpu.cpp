@@ -47,7 +47,11 @@ unsigned probe() {
   if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
     return features;
   }
-  if ((ecx & bit_AES) != 0 && (ecx & bit_SSSE3) != 0 && (edx & bit_SSE2) != 0) {
+  const bool ssse3 = (ecx & bit_SSSE3) != 0 && (edx & bit_SSE2) != 0;
+  if (ssse3) {
+    features |= kCpuSsse3;
+  }
+  if (ssse3 && (ecx & bit_AES) != 0) {
     features |= kCpuAesNi;
   }
   const bool os_avx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0;
@@ -57,7 +61,7 @@ unsigned probe() {
     asm volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
   }
   // XCR0 bits 1 and 2: the OS saves the xmm and ymm registers.
-  if ((xcr0 & 0x6U) == 0x6U && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 &&
+  if (ssse3 && (xcr0 & 0x6U) == 0x6U && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 &&
       (ebx & bit_AVX2) != 0) {
     features |= kCpuAvx2;
   }

@@ -13,6 +13,7 @@ enum CpuFeature : unsigned {
   kCpuAvx2 = 1U << 1,      // x86 AVX2, and an OS that saves the ymm registers
   kCpuAmd = 1U << 2,       // an AMD (or Hygon) x86 CPU: AESKEYGENASSIST is fast
   kCpuArmv8Aes = 1U << 3,  // the ARMv8 Cryptography Extensions' AES
+  kCpuSsse3 = 1U << 4,     // x86 SSSE3
 };
 
 // The features of this CPU: asked on the first call, then kept for the

@@ -1,13 +1,23 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Hexadecimal decoding (0-9, a-f, either case), in constant flow: a key's
-// text is decoded here, so the registers that held its characters and
-// bytes are cleared before the return.
-#include "decode.h"
+// Hexadecimal decoding (0-9, a-f, either case), in constant flow, on the
+// fastest path that this CPU runs (decode_paths.h): a key's text is
+// decoded here, so the registers that held its characters and bytes are
+// cleared before the return.
+#include <atomic>
+
+#include "chosen.h"
+#include "decode_paths.h"
 #include "tarnel.h"
-#include "wipe.h"
+
+namespace {
+
+std::atomic<tarnel::DecodeFunction> g_decode{nullptr};
+
+tarnel::DecodeFunction choose() { return tarnel::hex_decoder(tarnel::decode_default_path()); }
+
+}  // namespace
 
 void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::decode_without_residue<tarnel::Hex>(dst, text, n);
-  tarnel::clear_registers();
+  tarnel::call_chosen(g_decode, choose, dst, text, n);
 }

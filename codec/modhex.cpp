@@ -2,9 +2,13 @@
 // SPDX-License-Identifier: MIT
 // ModHex encoding and decoding, in constant flow: the encoder is given
 // bytes of a decrypted block, and the decoder may be given the text of
-// one, so both clear the registers that held them before they return.
+// one, so both clear the registers that held them before they return. The
+// decoder runs on the fastest path that this CPU runs (decode_paths.h).
+#include <atomic>
+
+#include "chosen.h"
 #include "ct.h"
-#include "decode.h"
+#include "decode_paths.h"
 #include "tarnel.h"
 #include "wipe.h"
 
@@ -20,11 +24,14 @@ constexpr char modhex_letter(unsigned v) {
                            (equal_mask(v, 12) & 'r') | (range_mask(v, 13, 15) & (v + 'g')));
 }
 
+std::atomic<tarnel::DecodeFunction> g_decode{nullptr};
+
+tarnel::DecodeFunction choose() { return tarnel::modhex_decoder(tarnel::decode_default_path()); }
+
 }  // namespace
 
 void tarnel_modhex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::decode_without_residue<tarnel::Modhex>(dst, text, n);
-  tarnel::clear_registers();
+  tarnel::call_chosen(g_decode, choose, dst, text, n);
 }
 
 void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n) {

@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "aes.h"
+#include "chosen.h"
 #include "parse_paths.h"
 #include "tarnel.h"
 
@@ -17,33 +18,20 @@ static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters
 
 namespace {
 
-// The path's function, chosen on the first call. Every thread that races
-// to choose finds the same one, so relaxed order is all it takes.
 std::atomic<tarnel::ParseFunction> g_parse{nullptr};
 
-tarnel::ParsePath path() {
+tarnel::ParseFunction choose() {
   // A test build may fix the path, to run the whole tool on one that this
   // CPU would not choose; the library itself has no such setting.
 #if defined(TARNEL_TEST_PATH)
-  return tarnel::ParsePath::TARNEL_TEST_PATH;
+  return tarnel::parse_function(tarnel::ParsePath::TARNEL_TEST_PATH);
 #else
-  return tarnel::parse_default_path();
+  return tarnel::parse_function(tarnel::parse_default_path());
 #endif
-}
-
-// Out of line, so that the call's own path is a load and a jump.
-[[gnu::noinline, gnu::cold]] tarnel::ParseFunction choose() {
-  const tarnel::ParseFunction parse = tarnel::parse_function(path());
-  g_parse.store(parse, std::memory_order_relaxed);
-  return parse;
 }
 
 }  // namespace
 
 void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
-  tarnel::ParseFunction parse = g_parse.load(std::memory_order_relaxed);
-  if (parse == nullptr) {
-    parse = choose();
-  }
-  parse(token, key, dst);
+  tarnel::call_chosen(g_parse, choose, token, key, dst);
 }

@@ -102,6 +102,24 @@ inline void wipe(T (&bytes)[n]) {
 #if defined(TARNEL_CLEAR_REGISTERS)
 inline void clear_registers() { asm volatile(TARNEL_CLEAR_REGISTERS : : : TARNEL_CLEARED); }
 
+#if defined(__x86_64__)
+// The vector registers alone: for code whose general registers held
+// nothing secret.
+inline void clear_vector_registers() {
+  asm volatile(
+      "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\t"
+      "pxor %%xmm3, %%xmm3\n\tpxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\t"
+      "pxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\tpxor %%xmm8, %%xmm8\n\t"
+      "pxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+      "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\t"
+      "pxor %%xmm15, %%xmm15"
+      :
+      :
+      : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10",
+        "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+}
+#endif
+
 // The same, keeping value, a result to return: the asm reads and writes
 // it, so the compiler holds it in a register that the clearing does not
 // touch (one that the function saves and restores for its caller).
@@ -119,11 +137,36 @@ inline T clear_registers_but(T value) {
 #endif
 
 #if defined(__x86_64__)
-// The same from code that ran AVX instructions: VZEROALL clears ymm0-15
-// whole, and leaves the upper halves clean, so that no SSE code after it
-// pays for a transition.
+// The vector registers alone from code that ran AVX instructions:
+// VEX-encoded zeroing idioms, which clear each ymm register whole and take
+// no execution unit (VZEROALL takes several micro-ops, and on some CPUs
+// many), then VZEROUPPER, so that no SSE code after it pays for a
+// transition. For code whose general registers held nothing secret.
+#define TARNEL_CLEAR_YMM                                                      \
+  "vpxor %%xmm0, %%xmm0, %%xmm0\n\tvpxor %%xmm1, %%xmm1, %%xmm1\n\t"         \
+  "vpxor %%xmm2, %%xmm2, %%xmm2\n\tvpxor %%xmm3, %%xmm3, %%xmm3\n\t"         \
+  "vpxor %%xmm4, %%xmm4, %%xmm4\n\tvpxor %%xmm5, %%xmm5, %%xmm5\n\t"         \
+  "vpxor %%xmm6, %%xmm6, %%xmm6\n\tvpxor %%xmm7, %%xmm7, %%xmm7\n\t"         \
+  "vpxor %%xmm8, %%xmm8, %%xmm8\n\tvpxor %%xmm9, %%xmm9, %%xmm9\n\t"         \
+  "vpxor %%xmm10, %%xmm10, %%xmm10\n\tvpxor %%xmm11, %%xmm11, %%xmm11\n\t"   \
+  "vpxor %%xmm12, %%xmm12, %%xmm12\n\tvpxor %%xmm13, %%xmm13, %%xmm13\n\t"   \
+  "vpxor %%xmm14, %%xmm14, %%xmm14\n\tvpxor %%xmm15, %%xmm15, %%xmm15\n\t"   \
+  "vzeroupper"
+#define TARNEL_CLEARED_YMM                                                                  \
+  "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
+      "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
+[[gnu::target("avx"), gnu::always_inline]] inline void clear_vector_registers_avx() {
+  asm volatile(TARNEL_CLEAR_YMM : : : TARNEL_CLEARED_YMM);
+}
+
+// The same, and the general registers: after code that held secrets in
+// both.
 [[gnu::target("avx"), gnu::always_inline]] inline void clear_registers_avx() {
-  asm volatile("vzeroall\n\t" TARNEL_CLEAR_GENERAL : : : TARNEL_CLEARED);
+  asm volatile(
+      TARNEL_CLEAR_YMM "\n\t" TARNEL_CLEAR_GENERAL
+      :
+      :
+      : TARNEL_CLEARED);
 }
 #endif
 

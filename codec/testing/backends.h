@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The library's AES backends and the paths of tarnel_parse by name, for
-// the tests that run each one.
+// The library's AES backends, the paths of tarnel_parse and those of the
+// decoders by name, for the tests that run each one.
 // Reaches the library's internals: only for tests that link them.
 #ifndef TARNEL_BACKENDS_H
 #define TARNEL_BACKENDS_H
@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "aes.h"
+#include "decode_paths.h"
 #include "parse_paths.h"
 
 namespace tarnel_test {
@@ -40,6 +41,24 @@ constexpr NamedPath kPaths[] = {{tarnel::ParsePath::kPortable, "Portable"},
                                 {tarnel::ParsePath::kAvx2Enclast, "Avx2Enclast"}};
 
 inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
+
+// Every path of the decoders, each alphabet; which this CPU runs,
+// tarnel::decode_path_available says.
+struct NamedDecoder {
+  const char *name;
+  tarnel::DecodePath path;
+  tarnel::DecodeFunction (*of)(tarnel::DecodePath);
+  const char *alphabet;
+};
+constexpr NamedDecoder kDecoders[] = {
+    {"HexVector", tarnel::DecodePath::kVector, tarnel::hex_decoder, "0123456789abcdef"},
+    {"HexSsse3", tarnel::DecodePath::kSsse3, tarnel::hex_decoder, "0123456789abcdef"},
+    {"HexAvx2", tarnel::DecodePath::kAvx2, tarnel::hex_decoder, "0123456789abcdef"},
+    {"ModhexVector", tarnel::DecodePath::kVector, tarnel::modhex_decoder, "cbdefghijklnrtuv"},
+    {"ModhexSsse3", tarnel::DecodePath::kSsse3, tarnel::modhex_decoder, "cbdefghijklnrtuv"},
+    {"ModhexAvx2", tarnel::DecodePath::kAvx2, tarnel::modhex_decoder, "cbdefghijklnrtuv"}};
+
+inline void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
 
 }  // namespace tarnel_test
 

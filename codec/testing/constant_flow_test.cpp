@@ -188,6 +188,16 @@ int main() {
   expect_reports("tarnel_modhex_decode, every length of every secret text", false, [] {
     return decoder_over_secret_texts(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
   });
+  for (const auto &d : tarnel_test::kDecoders) {
+    const std::string name =
+        std::string("decoder path ") + d.name + ", every length of every secret text";
+    if (tarnel::decode_path_available(d.path)) {
+      expect_reports(name.c_str(), false,
+                     [&] { return decoder_over_secret_texts(d.of(d.path), d.alphabet); });
+    } else {
+      std::printf("skip %s: not available on this CPU\n", name.c_str());
+    }
+  }
   expect_reports("the lane hex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_hex_decode, tarnel_test::kHexAlphabet);
   });

@@ -13,24 +13,33 @@
 #include <string>
 #include <vector>
 
+#include "backends.h"
 #include "exhaustive.h"
 #include "tarnel.h"
 #include "test_support.h"
 
 namespace {
 
+// The public decoders, and each path of each one.
 struct NamedDecoder {
   const char *name;
   tarnel_test::Decoder decode;
   const char *alphabet;
+  bool runs_here;
 };
 
 void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
 
-constexpr NamedDecoder kDecoders[] = {
-    {"Hex", tarnel_hex_decode, tarnel_test::kHexAlphabet},
-    {"Modhex", tarnel_modhex_decode, tarnel_test::kModhexAlphabet},
-};
+std::vector<NamedDecoder> decoders() {
+  std::vector<NamedDecoder> all = {
+      {"Hex", tarnel_hex_decode, tarnel_test::kHexAlphabet, true},
+      {"Modhex", tarnel_modhex_decode, tarnel_test::kModhexAlphabet, true},
+  };
+  for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
+    all.push_back({d.name, d.of(d.path), d.alphabet, tarnel::decode_path_available(d.path)});
+  }
+  return all;
+}
 
 // Two pages, the second unmapped: text placed at end() - size ends at the
 // boundary.
@@ -80,7 +89,14 @@ std::string letters(const char *alphabet, size_t count, size_t seed) {
   return text;
 }
 
-class DecoderBounds : public testing::TestWithParam<NamedDecoder> {};
+class DecoderBounds : public testing::TestWithParam<NamedDecoder> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
+    }
+  }
+};
 
 // For every n from 0 to past one block: 2n characters and no NUL (reads
 // at most 2n), and every shorter text with its NUL (reads at most the
@@ -121,7 +137,7 @@ TEST_P(DecoderBounds, NothingAfterTheNulIsDecoded) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(kDecoders),
+INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(decoders()),
                          [](const testing::TestParamInfo<NamedDecoder> &info) {
                            return std::string(info.param.name);
                          });

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "aes.h"
+#include "decode_paths.h"
 #include "parse_paths.h"
 #include "residue_call.h"
 #include "tarnel.h"
@@ -130,6 +131,14 @@ void hex_decode_n(const uint8_t *text, uint8_t *out) {
 void modhex_decode_n(const uint8_t *text, uint8_t *out) {
   tarnel_modhex_decode(out, reinterpret_cast<const char *>(text), g_length);
 }
+template <tarnel::DecodePath path>
+void hex_path_n(const uint8_t *text, uint8_t *out) {
+  tarnel::hex_decoder(path)(out, reinterpret_cast<const char *>(text), g_length);
+}
+template <tarnel::DecodePath path>
+void modhex_path_n(const uint8_t *text, uint8_t *out) {
+  tarnel::modhex_decoder(path)(out, reinterpret_cast<const char *>(text), g_length);
+}
 void modhex_encode_n(const uint8_t *bytes, uint8_t *out) {
   tarnel_modhex_encode(reinterpret_cast<char *>(out), bytes, g_length);
 }
@@ -160,6 +169,10 @@ template <tarnel::ParsePath path>
 bool path_here() {
   return tarnel::parse_path_available(path);
 }
+template <tarnel::DecodePath path>
+bool decode_path_here() {
+  return tarnel::decode_path_available(path);
+}
 
 // What a call takes of a secret.
 enum class Input { kBytes, kHexText, kModhexText };
@@ -172,6 +185,7 @@ struct Case {
 };
 
 using tarnel::AesBackend;
+using tarnel::DecodePath;
 using tarnel::ParsePath;
 const Case kCases[] = {
     {"tarnel_parse", parse, Input::kBytes, everywhere},
@@ -200,6 +214,16 @@ const Case kCodecs[] = {
     {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, everywhere},
     {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
     {"tarnel_crc16", crc16_n, Input::kBytes, everywhere},
+    {"hex path Vector", hex_path_n<DecodePath::kVector>, Input::kHexText, everywhere},
+    {"hex path Ssse3", hex_path_n<DecodePath::kSsse3>, Input::kHexText,
+     decode_path_here<DecodePath::kSsse3>},
+    {"hex path Avx2", hex_path_n<DecodePath::kAvx2>, Input::kHexText,
+     decode_path_here<DecodePath::kAvx2>},
+    {"ModHex path Vector", modhex_path_n<DecodePath::kVector>, Input::kModhexText, everywhere},
+    {"ModHex path Ssse3", modhex_path_n<DecodePath::kSsse3>, Input::kModhexText,
+     decode_path_here<DecodePath::kSsse3>},
+    {"ModHex path Avx2", modhex_path_n<DecodePath::kAvx2>, Input::kModhexText,
+     decode_path_here<DecodePath::kAvx2>},
 };
 
 bool runs_here(const Case &c) {
@@ -431,6 +455,9 @@ std::vector<uint8_t> expected_codec_out(const Case &c, const Secret &s) {
 // that the compiler did not inline, would differ here.
 TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
   for (const Case &c : kCodecs) {
+    if (!runs_here(c)) {
+      continue;
+    }
     for (g_length = 0; g_length <= kMaxBytes; ++g_length) {
       SCOPED_TRACE(std::string(c.name) + ", n = " + std::to_string(g_length));
       EXPECT_EQ(differential(c.call, c.takes, nullptr, c.call == crc16_n),

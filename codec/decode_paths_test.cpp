@@ -1,0 +1,84 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// Every path of the decoders, each run directly, against the reference:
+// every byte in every position of every text up to past one block, texts
+// of many blocks with a NUL anywhere, and the choice of path for this CPU.
+#include "decode_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backends.h"
+#include "exhaustive.h"
+#include "test_support.h"
+
+namespace {
+
+using tarnel::DecodePath;
+
+class DecodePaths : public testing::TestWithParam<tarnel_test::NamedDecoder> {
+ protected:
+  void SetUp() override {
+    if (!tarnel::decode_path_available(GetParam().path)) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
+    }
+  }
+  static tarnel::DecodeFunction decoder() { return GetParam().of(GetParam().path); }
+};
+
+TEST_P(DecodePaths, MatchesTheReferenceForEveryByteInEveryPosition) {
+  tarnel_test::expect_decoder_matches_reference(decoder(), GetParam().alphabet);
+}
+
+// Up to four blocks and a part, with a NUL at every place and none: each
+// block decoded whole or ended by the NUL, the rest by the vector decoder.
+TEST_P(DecodePaths, ManyBlocksAndANulAnywhere) {
+  constexpr size_t kBytes = 4 * 16 + 7;
+  const char *alphabet = GetParam().alphabet;
+  std::string all;
+  for (size_t i = 0; i < 2 * kBytes; ++i) {
+    const char c = alphabet[(i * 5 + 3) % 16];
+    all += i % 7 == 0 ? static_cast<char>(c & ~0x20) : c;
+  }
+  for (size_t n = 0; n <= kBytes; n += n < 40 ? 1 : 3) {
+    for (size_t nul = 0; nul <= 2 * n; ++nul) {
+      std::string text = all.substr(0, 2 * n);
+      if (nul < text.size()) {
+        text[nul] = '\0';
+      }
+      const std::vector<uint8_t> want = tarnel_test::reference_decode(alphabet, text.c_str(), n);
+      ASSERT_EQ(tarnel_test::decode_checked(decoder(), text.c_str(), n), want)
+          << "n=" << n << " NUL at " << nul;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDecoders),
+                         [](const testing::TestParamInfo<tarnel_test::NamedDecoder> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// The path follows the CPU, as the compiler's runtime reports it apart
+// from the library: AVX2, else SSSE3, on x86-64; the vector decoder
+// elsewhere.
+TEST(DecodePathChoice, FollowsTheCpu) {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+  const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
+  EXPECT_EQ(tarnel::decode_default_path(), avx2    ? DecodePath::kAvx2
+                                           : ssse3 ? DecodePath::kSsse3
+                                                   : DecodePath::kVector);
+  EXPECT_EQ(tarnel::decode_path_available(DecodePath::kAvx2), avx2);
+  EXPECT_EQ(tarnel::decode_path_available(DecodePath::kSsse3), ssse3);
+#else
+  EXPECT_EQ(tarnel::decode_default_path(), DecodePath::kVector);
+  EXPECT_FALSE(tarnel::decode_path_available(DecodePath::kAvx2));
+  EXPECT_FALSE(tarnel::decode_path_available(DecodePath::kSsse3));
+#endif
+  EXPECT_TRUE(tarnel::decode_path_available(DecodePath::kVector));
+}
+
+}  // namespace
