@@ -23,6 +23,7 @@
 #include "aes.h"
 #include "backends.h"
 #include "cpu.h"
+#include "decode_paths.h"
 #include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
@@ -80,6 +81,14 @@ void backend(const Inputs &in) {
   tarnel::aes_decrypt_block(kBackend, g_out, in.cipher, in.key);
 }
 void modhex_decode(const Inputs &in) { tarnel_modhex_decode(g_out, in.token, TARNEL_BLOCK_SIZE); }
+template <tarnel::DecodePath path>
+void modhex_path(const Inputs &in) {
+  tarnel::modhex_decoder(path)(g_out, in.token, TARNEL_BLOCK_SIZE);
+}
+template <tarnel::DecodePath path>
+void hex_path(const Inputs &in) {
+  tarnel::hex_decoder(path)(g_out, in.key_text, TARNEL_BLOCK_SIZE);
+}
 void hex_decode(const Inputs &in) { tarnel_hex_decode(g_out, in.key_text, TARNEL_BLOCK_SIZE); }
 void crc16(const Inputs &in) {
   g_out[0] = static_cast<uint8_t>(tarnel_crc16(in.cipher, TARNEL_BLOCK_SIZE));
@@ -160,8 +169,10 @@ int main(int argc, char **argv) {
   }
   fill_inputs();
   using tarnel::AesBackend;
+  using tarnel::DecodePath;
   using tarnel::ParsePath;
   const auto here = [](ParsePath p) { return tarnel::parse_path_available(p); };
+  const auto decodes = [](DecodePath p) { return tarnel::decode_path_available(p); };
   const bool aes_ni = here(ParsePath::kSsse3Assist);
   const bool avx2 = here(ParsePath::kAvx2Assist);
   const std::vector<Case> cases = {
@@ -195,14 +206,21 @@ int main(int argc, char **argv) {
      tarnel::aes_backend_available(AesBackend::kArmv8), Kind::kOther},
     {"portable backend, wipes included", backend<AesBackend::kPortable>, true, Kind::kOther},
     {"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex},
+    {"  path Avx2", modhex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2), Kind::kOther},
+    {"  path Ssse3", modhex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3), Kind::kOther},
+    {"  path Vector", modhex_path<DecodePath::kVector>, true, Kind::kOther},
 #if defined(__x86_64__)
     {"limit: ModHex decoder, AVX2", limit_modhex_avx2, avx2, Kind::kModhexLimit},
-    {"limit: ModHex decoder, SSE", limit_modhex_sse, aes_ni, Kind::kModhexLimit},
+    {"limit: ModHex decoder, SSE", limit_modhex_sse, decodes(DecodePath::kSsse3),
+     Kind::kModhexLimit},
 #endif
     {"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex},
+    {"  path Avx2", hex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2), Kind::kOther},
+    {"  path Ssse3", hex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3), Kind::kOther},
+    {"  path Vector", hex_path<DecodePath::kVector>, true, Kind::kOther},
 #if defined(__x86_64__)
     {"limit: hex decoder, AVX2", limit_hex_avx2, avx2, Kind::kHexLimit},
-    {"limit: hex decoder, SSE", limit_hex_sse, aes_ni, Kind::kHexLimit},
+    {"limit: hex decoder, SSE", limit_hex_sse, decodes(DecodePath::kSsse3), Kind::kHexLimit},
 #endif
     {"tarnel_crc16, 16 bytes", crc16, true, Kind::kOther},
   };
