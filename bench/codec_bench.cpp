@@ -47,7 +47,8 @@ std::vector<Inputs> g_inputs(kPool);
 uint8_t g_out[TARNEL_BLOCK_SIZE];
 
 void fill_inputs() {
-  std::mt19937 random(20261218);
+  // The same inputs in every run, so that runs compare.
+  std::mt19937 random(20261218);  // NOLINT(cert-msc32-c,cert-msc51-cpp)
   for (Inputs &in : g_inputs) {
     tarnel_test::Block key{};
     tarnel_test::Block cipher{};
@@ -206,18 +207,20 @@ int main(int argc, char **argv) {
      tarnel::aes_backend_available(AesBackend::kArmv8), Kind::kOther},
     {"portable backend, wipes included", backend<AesBackend::kPortable>, true, Kind::kOther},
     {"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex},
-    {"  path Avx2", modhex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2), Kind::kOther},
-    {"  path Ssse3", modhex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3), Kind::kOther},
-    {"  path Vector", modhex_path<DecodePath::kVector>, true, Kind::kOther},
+    {"  ModHex path Avx2", modhex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2),
+     Kind::kOther},
+    {"  ModHex path Ssse3", modhex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3),
+     Kind::kOther},
+    {"  ModHex path Vector", modhex_path<DecodePath::kVector>, true, Kind::kOther},
 #if defined(__x86_64__)
     {"limit: ModHex decoder, AVX2", limit_modhex_avx2, avx2, Kind::kModhexLimit},
     {"limit: ModHex decoder, SSE", limit_modhex_sse, decodes(DecodePath::kSsse3),
      Kind::kModhexLimit},
 #endif
     {"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex},
-    {"  path Avx2", hex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2), Kind::kOther},
-    {"  path Ssse3", hex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3), Kind::kOther},
-    {"  path Vector", hex_path<DecodePath::kVector>, true, Kind::kOther},
+    {"  hex path Avx2", hex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2), Kind::kOther},
+    {"  hex path Ssse3", hex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3), Kind::kOther},
+    {"  hex path Vector", hex_path<DecodePath::kVector>, true, Kind::kOther},
 #if defined(__x86_64__)
     {"limit: hex decoder, AVX2", limit_hex_avx2, avx2, Kind::kHexLimit},
     {"limit: hex decoder, SSE", limit_hex_sse, decodes(DecodePath::kSsse3), Kind::kHexLimit},

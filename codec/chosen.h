@@ -14,8 +14,8 @@ namespace tarnel {
 // Chooses the function, keeps it in slot and calls it. Out of line, so
 // that the caller's own path stays a load and a jump.
 template <typename Function, typename... Args>
-[[gnu::noinline, gnu::cold]] void choose_and_call(std::atomic<Function> &slot,
-                                                  Function (*choose)(), Args... args) {
+[[gnu::noinline, gnu::cold]] void choose_and_call(std::atomic<Function> &slot, Function (*choose)(),
+                                                  Args... args) {
   const Function function = choose();
   slot.store(function, std::memory_order_relaxed);
   function(args...);

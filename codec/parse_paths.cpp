@@ -55,6 +55,8 @@ bool parse_path_available(ParsePath path) {
       return fused;
     case ParsePath::kAvx2Assist:
     case ParsePath::kAvx2Enclast:
+      // Always false where the target has no fused paths.
+      // cppcheck-suppress knownConditionTrueFalse
       return fused && (features & kCpuAvx2) != 0;
   }
   return false;

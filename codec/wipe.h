@@ -142,17 +142,17 @@ inline T clear_registers_but(T value) {
 // no execution unit (VZEROALL takes several micro-ops, and on some CPUs
 // many), then VZEROUPPER, so that no SSE code after it pays for a
 // transition. For code whose general registers held nothing secret.
-#define TARNEL_CLEAR_YMM                                                      \
-  "vpxor %%xmm0, %%xmm0, %%xmm0\n\tvpxor %%xmm1, %%xmm1, %%xmm1\n\t"         \
-  "vpxor %%xmm2, %%xmm2, %%xmm2\n\tvpxor %%xmm3, %%xmm3, %%xmm3\n\t"         \
-  "vpxor %%xmm4, %%xmm4, %%xmm4\n\tvpxor %%xmm5, %%xmm5, %%xmm5\n\t"         \
-  "vpxor %%xmm6, %%xmm6, %%xmm6\n\tvpxor %%xmm7, %%xmm7, %%xmm7\n\t"         \
-  "vpxor %%xmm8, %%xmm8, %%xmm8\n\tvpxor %%xmm9, %%xmm9, %%xmm9\n\t"         \
-  "vpxor %%xmm10, %%xmm10, %%xmm10\n\tvpxor %%xmm11, %%xmm11, %%xmm11\n\t"   \
-  "vpxor %%xmm12, %%xmm12, %%xmm12\n\tvpxor %%xmm13, %%xmm13, %%xmm13\n\t"   \
-  "vpxor %%xmm14, %%xmm14, %%xmm14\n\tvpxor %%xmm15, %%xmm15, %%xmm15\n\t"   \
+#define TARNEL_CLEAR_YMM                                                   \
+  "vpxor %%xmm0, %%xmm0, %%xmm0\n\tvpxor %%xmm1, %%xmm1, %%xmm1\n\t"       \
+  "vpxor %%xmm2, %%xmm2, %%xmm2\n\tvpxor %%xmm3, %%xmm3, %%xmm3\n\t"       \
+  "vpxor %%xmm4, %%xmm4, %%xmm4\n\tvpxor %%xmm5, %%xmm5, %%xmm5\n\t"       \
+  "vpxor %%xmm6, %%xmm6, %%xmm6\n\tvpxor %%xmm7, %%xmm7, %%xmm7\n\t"       \
+  "vpxor %%xmm8, %%xmm8, %%xmm8\n\tvpxor %%xmm9, %%xmm9, %%xmm9\n\t"       \
+  "vpxor %%xmm10, %%xmm10, %%xmm10\n\tvpxor %%xmm11, %%xmm11, %%xmm11\n\t" \
+  "vpxor %%xmm12, %%xmm12, %%xmm12\n\tvpxor %%xmm13, %%xmm13, %%xmm13\n\t" \
+  "vpxor %%xmm14, %%xmm14, %%xmm14\n\tvpxor %%xmm15, %%xmm15, %%xmm15\n\t" \
   "vzeroupper"
-#define TARNEL_CLEARED_YMM                                                                  \
+#define TARNEL_CLEARED_YMM                                                                 \
   "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", \
       "xmm11", "xmm12", "xmm13", "xmm14", "xmm15"
 [[gnu::target("avx"), gnu::always_inline]] inline void clear_vector_registers_avx() {
@@ -162,11 +162,7 @@ inline T clear_registers_but(T value) {
 // The same, and the general registers: after code that held secrets in
 // both.
 [[gnu::target("avx"), gnu::always_inline]] inline void clear_registers_avx() {
-  asm volatile(
-      TARNEL_CLEAR_YMM "\n\t" TARNEL_CLEAR_GENERAL
-      :
-      :
-      : TARNEL_CLEARED);
+  asm volatile(TARNEL_CLEAR_YMM "\n\t" TARNEL_CLEAR_GENERAL : : : TARNEL_CLEARED);
 }
 #endif
 

@@ -25,6 +25,8 @@ struct NamedDecoder {
   const char *name;
   tarnel_test::Decoder decode;
   const char *alphabet;
+  // Read through GetParam(), which cppcheck does not follow.
+  // cppcheck-suppress unusedStructMember
   bool runs_here;
 };
 
