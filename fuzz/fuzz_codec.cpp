@@ -4,7 +4,8 @@
 // fail: nothing written past the output, the decoders give the reference
 // decoders' bytes and ignore case, ModHex encoding round-trips, tarnel_parse
 // and every AES backend and parse path this CPU can run (through the
-// library's internal seams) agree with Nettle, tarnel_crc16 with the bitwise definition.
+// library's internal seams, as every decoder path is) agree with Nettle, tarnel_crc16 with the
+// bitwise definition.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const size_t n = size == 0 ? 0 : data[0] % (size / 2 + 3);
   check_decoder(tarnel_hex_decode, tarnel_test::kHexAlphabet, text, n);
   check_decoder(tarnel_modhex_decode, tarnel_test::kModhexAlphabet, text, n);
+  for (const auto &d : tarnel_test::kDecoders) {
+    if (tarnel::decode_path_available(d.path)) {
+      check_decoder(d.of(d.path), d.alphabet, text, n);
+    }
+  }
 
   // Encoding: exactly 2n + 1 characters, decoding back to the input.
   std::vector<char> encoded(2 * size + 2, '#');

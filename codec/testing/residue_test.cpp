@@ -480,6 +480,17 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
   out[0] = copy[0];
 }
 
+// Every round key in the frame, as a schedule kept in memory leaves them
+// (Nettle's decryption schedule, words in host order), rather than the key
+// itself: the middle ones, with InvMixColumns applied, are patterns 12 to
+// 20 of round_keys.
+[[gnu::noinline]] void round_keys_in_frame(const uint8_t *key, uint8_t *out) {
+  aes128_ctx ctx;
+  aes128_set_decrypt_key(&ctx, key);
+  asm volatile("" : : "r"(&ctx) : "memory");
+  out[0] = 0;
+}
+
 // Key-dependent, but no round key: invisible to the pattern search.
 [[gnu::noinline]] void key_dependent_byte_in_frame(const uint8_t *key, uint8_t *out) {
   volatile uint8_t mixed = static_cast<uint8_t>(key[3] * 7 + 1);
@@ -512,6 +523,13 @@ TEST(Residue, TheChecksFindWhatIsLeft) {
 
   run_on_own_stack(key_copy_in_frame, key.data(), key.size());
   EXPECT_FALSE(round_keys_left(key).empty());
+  run_on_own_stack(round_keys_in_frame, key.data(), key.size());
+  const std::vector<std::string> spilled = round_keys_left(key);
+  EXPECT_NE(std::find_if(
+                spilled.begin(), spilled.end(),
+                [](const std::string &s) { return s.find("round key 16 ") != std::string::npos; }),
+            spilled.end())
+      << "a middle round key in the frame must be found: " << testing::PrintToString(spilled);
   EXPECT_FALSE(differential(key_copy_in_frame, Input::kBytes).empty());
   EXPECT_FALSE(differential(key_dependent_byte_in_frame, Input::kBytes).empty());
 #if !defined(TARNEL_RESIDUE_NO_REGISTERS)
