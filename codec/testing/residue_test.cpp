@@ -525,9 +525,16 @@ TEST(Residue, TheChecksFindWhatIsLeft) {
   EXPECT_FALSE(round_keys_left(key).empty());
   run_on_own_stack(round_keys_in_frame, key.data(), key.size());
   const std::vector<std::string> spilled = round_keys_left(key);
-  EXPECT_NE(std::find_if(
-                spilled.begin(), spilled.end(),
-                [](const std::string &s) { return s.find("round key 16 ") != std::string::npos; }),
+  // Pattern 16: in AES order, as Nettle's words lie in a little-endian
+  // host's memory, or with each word's bytes reversed (the second half of
+  // patterns_of), as they lie in a big-endian host's.
+  const size_t swapped = 16 + round_keys(key).size();
+  EXPECT_NE(std::find_if(spilled.begin(), spilled.end(),
+                         [swapped](const std::string &s) {
+                           return s.find("round key 16 ") != std::string::npos ||
+                                  s.find("round key " + std::to_string(swapped) + " ") !=
+                                      std::string::npos;
+                         }),
             spilled.end())
       << "a middle round key in the frame must be found: " << testing::PrintToString(spilled);
   EXPECT_FALSE(differential(key_copy_in_frame, Input::kBytes).empty());
