@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 // Built with what the tool's code and its tests see, this must fail: the
 // library's internal headers are not theirs to include. The test
-// internal_headers_hidden builds it and expects aes.h not to be found.
+// internal_headers_hidden compiles it and expects aes.h not to be found.
 #include "aes.h"
 #include "tarnel.h"
 
