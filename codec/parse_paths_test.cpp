@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -147,7 +151,17 @@ TEST(ParsePathChoice, FollowsTheCpu) {
     return;
   }
   const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  const bool amd = __builtin_cpu_is("amd") != 0;
+  // AMD's CPUs and Hygon's, which the compiler's runtime does not name.
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  __cpuid(0, eax, ebx, ecx, edx);
+  char vendor[13] = {};
+  std::memcpy(vendor, &ebx, 4);
+  std::memcpy(vendor + 4, &edx, 4);
+  std::memcpy(vendor + 8, &ecx, 4);
+  const bool amd = __builtin_cpu_is("amd") != 0 || std::strcmp(vendor, "HygonGenuine") == 0;
   const ParsePath expected = avx2 ? (amd ? ParsePath::kAvx2Assist : ParsePath::kAvx2Enclast)
                                   : (amd ? ParsePath::kSsse3Assist : ParsePath::kSsse3Enclast);
   EXPECT_EQ(tarnel::parse_default_path(), expected);
