@@ -18,9 +18,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 
 #include "aes_ni.h"
+#include "decode.h"
 #include "decode_avx2.h"
 #include "decode_ssse3.h"
 #include "wipe.h"
@@ -30,12 +30,9 @@ namespace limits {
 using tarnel::aes_ni::Schedule;
 namespace blocks = tarnel::blocks;
 
-template <size_t... i>
-[[gnu::always_inline]] inline bool none_is_nul(const char *text, std::index_sequence<i...>) {
-  return ((text[i] != '\0') && ...);
-}
+// The library's NUL test, over the 32 characters of a block.
 [[gnu::always_inline]] inline bool has_32(const char *text) {
-  return none_is_nul(text, std::make_index_sequence<32>{});
+  return tarnel::none_is_nul<32>(text, 0);
 }
 
 template <typename Alphabet>

@@ -53,8 +53,6 @@ template <Schedule kSchedule, int kRcon>
   return _mm_xor_si128(key, word);
 }
 
-constexpr int kRcon[11] = {0, 0x01, 0x02, 0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x1B, 0x36};
-
 // The inverse cipher of block x under the round keys k0 to k10.
 TARNEL_AESNI __m128i decrypt(__m128i x, __m128i k0, __m128i k1, __m128i k2, __m128i k3, __m128i k4,
                              __m128i k5, __m128i k6, __m128i k7, __m128i k8, __m128i k9,

@@ -53,23 +53,7 @@ TEST_P(AesBackends, Fips197AppendixC1) {
 // encrypted with Nettle and decrypted by the backend; then keys and blocks
 // that fill every byte.
 TEST_P(AesBackends, AgreesWithNettle) {
-  std::vector<std::pair<Block, Block>> cases;
-  for (size_t bit = 0; bit < 8 * TARNEL_BLOCK_SIZE; ++bit) {
-    Block one{};
-    one[bit / 8] = static_cast<uint8_t>(0x80U >> (bit % 8));
-    cases.emplace_back(one, Block{});
-    cases.emplace_back(Block{}, one);
-  }
-  for (unsigned round = 0; round < 512; ++round) {
-    Block key{};
-    Block plain{};
-    for (size_t i = 0; i < key.size(); ++i) {
-      key[i] = static_cast<uint8_t>(round * 131 + i * 17 + (round >> 3));
-      plain[i] = static_cast<uint8_t>(round * 7 + i * 59 + 1);
-    }
-    cases.emplace_back(key, plain);
-  }
-  for (const auto &[key, plain] : cases) {
+  for (const auto &[key, plain] : tarnel_test::nettle_cases(512)) {
     const Block cipher = tarnel_test::encrypt(key, plain);
     ASSERT_EQ(decrypt(key, cipher), plain)
         << "key " << tarnel_test::hex(key) << ", block " << tarnel_test::hex(plain);

@@ -15,8 +15,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "backends.h"
 #include "cpu.h"
@@ -70,23 +68,7 @@ TEST_P(ParsePaths, Fips197AppendixC1InEitherCase) {
 // zero, and the other way round), then keys and blocks that fill every
 // byte: each encrypted with Nettle, written in ModHex, parsed.
 TEST_P(ParsePaths, AgreesWithNettle) {
-  std::vector<std::pair<Block, Block>> cases;
-  for (size_t bit = 0; bit < 8 * TARNEL_BLOCK_SIZE; ++bit) {
-    Block one{};
-    one[bit / 8] = static_cast<uint8_t>(0x80U >> (bit % 8));
-    cases.emplace_back(one, Block{});
-    cases.emplace_back(Block{}, one);
-  }
-  for (unsigned round = 0; round < 256; ++round) {
-    Block key{};
-    Block plain{};
-    for (size_t i = 0; i < key.size(); ++i) {
-      key[i] = static_cast<uint8_t>(round * 131 + i * 17 + (round >> 3));
-      plain[i] = static_cast<uint8_t>(round * 7 + i * 59 + 1);
-    }
-    cases.emplace_back(key, plain);
-  }
-  for (const auto &[key, plain] : cases) {
+  for (const auto &[key, plain] : tarnel_test::nettle_cases(256)) {
     ASSERT_EQ(parse(tarnel_test::make_token(key, plain), key), plain)
         << "key " << tarnel_test::hex(key) << ", block " << tarnel_test::hex(plain);
   }

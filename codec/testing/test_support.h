@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarnel.h"
@@ -105,6 +106,29 @@ inline Block decrypt(const uint8_t *key, const uint8_t *cipher) {
   Block plain{};
   aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, plain.data(), cipher);
   return plain;
+}
+
+// Pairs of a key and a block: the AESAVS VarKey and VarTxt patterns (every
+// key with one bit set, the block zero, and every block with one bit set,
+// the key zero), then rounds pairs that fill every byte.
+inline std::vector<std::pair<Block, Block>> nettle_cases(unsigned rounds) {
+  std::vector<std::pair<Block, Block>> cases;
+  for (size_t bit = 0; bit < size_t{8} * TARNEL_BLOCK_SIZE; ++bit) {
+    Block one{};
+    one[bit / 8] = static_cast<uint8_t>(0x80U >> (bit % 8));
+    cases.emplace_back(one, Block{});
+    cases.emplace_back(Block{}, one);
+  }
+  for (size_t round = 0; round < rounds; ++round) {
+    Block key{};
+    Block plain{};
+    for (size_t i = 0; i < key.size(); ++i) {
+      key[i] = static_cast<uint8_t>(round * 131 + i * 17 + (round >> 3));
+      plain[i] = static_cast<uint8_t>(round * 7 + i * 59 + 1);
+    }
+    cases.emplace_back(key, plain);
+  }
+  return cases;
 }
 
 // The block that token decrypts to under key: the reference ModHex decoder,
