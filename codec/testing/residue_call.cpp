@@ -13,7 +13,8 @@ namespace tarnel_test {
 
 // The layout that the assembly stores.
 #if defined(__x86_64__)
-static_assert(offsetof(Registers, vector) == 80 && offsetof(Registers, stack_pointer) == 352);
+static_assert(offsetof(Registers, vector) == 80 && offsetof(Registers, stack_pointer) == 2192 &&
+              offsetof(Registers, mask) == 2200);
 #elif defined(__i386__)
 static_assert(offsetof(Registers, vector) == 16 && offsetof(Registers, stack_pointer) == 160);
 #elif defined(__aarch64__)
@@ -76,7 +77,7 @@ unsigned vector_mode() {
 #if defined(__x86_64__)
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 && (ebx & bit_AVX512F) != 0 &&
       (xcr0 & 0xE0U) == 0xE0U) {
-    return 3;
+    return (ebx & bit_AVX512BW) != 0 ? 4 : 3;
   }
 #endif
   return 2;
@@ -123,7 +124,7 @@ void fill_vector_registers(const uint8_t *block) {
     return;
   }
 #if defined(__x86_64__)
-  if (mode == 3) {
+  if (mode >= 3) {
     fill_avx512(block);
   }
 #endif
@@ -135,6 +136,24 @@ void fill_vector_registers(const uint8_t *block) {
   asm volatile("movdqu (%0), %%xmm5" : : "r"(key) : "xmm5");
   out[0] = 0;
 }
+
+#if defined(__x86_64__)
+// Naked, in assembly alone: a compiler ends a function that ran AVX code
+// with VZEROUPPER, which would clear what the control is to leave.
+[[gnu::naked]] void key_in_upper_half(const uint8_t *, uint8_t *) {
+  // VINSERTI128 writes the upper half alone; the lower one stays zero.
+  asm("vpxor %xmm6, %xmm6, %xmm6\n\tvinserti128 $1, (%rdi), %ymm6, %ymm6\n\t"
+      "movb $0, (%rsi)\n\tret");
+}
+
+[[gnu::naked]] void key_in_high_register(const uint8_t *, uint8_t *) {
+  asm("vmovdqu64 (%rdi), %xmm21\n\tmovb $0, (%rsi)\n\tret");
+}
+
+[[gnu::naked]] void key_byte_in_mask_register(const uint8_t *, uint8_t *) {
+  asm("movzbl (%rdi), %eax\n\tkmovw %eax, %k3\n\txorl %eax, %eax\n\tmovb $0, (%rsi)\n\tret");
+}
+#endif
 
 #elif defined(__aarch64__)
 

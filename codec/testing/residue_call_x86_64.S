@@ -4,8 +4,8 @@
 // run between the clearing, the call and the capture.
 // residue_call(call = rdi, input = rsi, out = rdx, registers = rcx,
 // mode = r8d). The callee-saved registers are zeroed too, so that what the
-// callee saves of them is the same on every call; the call and the
-// registers' address wait in this frame, above the callee's.
+// callee saves of them is the same on every call; the call, the
+// registers' address and the mode wait in this frame, above the callee's.
 
   .text
   .globl residue_call
@@ -28,6 +28,7 @@ residue_call:
   .cfi_adjust_cfa_offset 24
   movq %rcx, 0(%rsp)
   movq %rdi, 8(%rsp)
+  movl %r8d, 16(%rsp)
   movq %rsi, %rdi
   movq %rdx, %rsi
   cmpl $2, %r8d
@@ -35,22 +36,13 @@ residue_call:
   vzeroall
   cmpl $3, %r8d
   jb 2f
-  vpxord %zmm16, %zmm16, %zmm16
-  vpxord %zmm17, %zmm17, %zmm17
-  vpxord %zmm18, %zmm18, %zmm18
-  vpxord %zmm19, %zmm19, %zmm19
-  vpxord %zmm20, %zmm20, %zmm20
-  vpxord %zmm21, %zmm21, %zmm21
-  vpxord %zmm22, %zmm22, %zmm22
-  vpxord %zmm23, %zmm23, %zmm23
-  vpxord %zmm24, %zmm24, %zmm24
-  vpxord %zmm25, %zmm25, %zmm25
-  vpxord %zmm26, %zmm26, %zmm26
-  vpxord %zmm27, %zmm27, %zmm27
-  vpxord %zmm28, %zmm28, %zmm28
-  vpxord %zmm29, %zmm29, %zmm29
-  vpxord %zmm30, %zmm30, %zmm30
-  vpxord %zmm31, %zmm31, %zmm31
+  .irp r,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+  vpxord %zmm\r, %zmm\r, %zmm\r
+  .endr
+  // KXORW clears a mask register whole, however wide the CPU has it.
+  .irp r,0,1,2,3,4,5,6,7
+  kxorw %k\r, %k\r, %k\r
+  .endr
   jmp 2f
 1:
   pxor %xmm0, %xmm0
@@ -71,7 +63,7 @@ residue_call:
   pxor %xmm15, %xmm15
 2:
   movq 0(%rsp), %rax
-  movq %rsp, 352(%rax)
+  movq %rsp, 2192(%rax)
   xorl %eax, %eax
   xorl %ecx, %ecx
   xorl %edx, %edx
@@ -96,22 +88,40 @@ residue_call:
   movq %r9, 48(%rbx)
   movq %r10, 56(%rbx)
   movq %r11, 64(%rbx)
-  movdqu %xmm0, 80(%rbx)
-  movdqu %xmm1, 96(%rbx)
-  movdqu %xmm2, 112(%rbx)
-  movdqu %xmm3, 128(%rbx)
-  movdqu %xmm4, 144(%rbx)
-  movdqu %xmm5, 160(%rbx)
-  movdqu %xmm6, 176(%rbx)
-  movdqu %xmm7, 192(%rbx)
-  movdqu %xmm8, 208(%rbx)
-  movdqu %xmm9, 224(%rbx)
-  movdqu %xmm10, 240(%rbx)
-  movdqu %xmm11, 256(%rbx)
-  movdqu %xmm12, 272(%rbx)
-  movdqu %xmm13, 288(%rbx)
-  movdqu %xmm14, 304(%rbx)
-  movdqu %xmm15, 320(%rbx)
+  // Each vector register as wide as the CPU has it, at 80 + 64 * r, and
+  // the mask registers at 2200 + 8 * r, by the mode kept at 16(%rsp).
+  movl 16(%rsp), %eax
+  cmpl $3, %eax
+  jae 5f
+  cmpl $2, %eax
+  jae 4f
+  .irp r,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15
+  movdqu %xmm\r, 80+64*\r(%rbx)
+  .endr
+  jmp 7f
+4:
+  .irp r,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15
+  vmovdqu %ymm\r, 80+64*\r(%rbx)
+  .endr
+  vzeroupper
+  jmp 7f
+5:
+  .irp r,0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,31
+  vmovdqu64 %zmm\r, 80+64*\r(%rbx)
+  .endr
+  cmpl $4, %eax
+  jae 6f
+  .irp r,0,1,2,3,4,5,6,7
+  kmovw %k\r, 2200+8*\r(%rbx)
+  .endr
+  vzeroupper
+  jmp 7f
+6:
+  .irp r,0,1,2,3,4,5,6,7
+  kmovq %k\r, 2200+8*\r(%rbx)
+  .endr
+  vzeroupper
+7:
   addq $24, %rsp
   .cfi_adjust_cfa_offset -24
   popq %r15

@@ -334,6 +334,8 @@ std::vector<std::string> round_keys_left(const Block &key) {
                 "vector registers", &found);
   find_patterns(patterns, reinterpret_cast<const uint8_t *>(g_run.registers.general),
                 sizeof g_run.registers.general, "general registers", &found);
+  find_patterns(patterns, reinterpret_cast<const uint8_t *>(g_run.registers.mask),
+                sizeof g_run.registers.mask, "mask registers", &found);
   return found;
 }
 
@@ -366,8 +368,14 @@ std::vector<std::string> differences(const std::vector<uint8_t> &stack_a, const 
   }
   // cppcheck-suppress unsignedLessThanZero
   for (size_t r = 0; r < tarnel_test::kVectorRegisters; ++r) {
-    if (std::memcmp(regs_a.vector[r], regs_b.vector[r], 16) != 0) {
+    if (std::memcmp(regs_a.vector[r], regs_b.vector[r], tarnel_test::kVectorBytes) != 0) {
       found.push_back(std::string("vector register ") + tarnel_test::vector_register_name(r));
+    }
+  }
+  // cppcheck-suppress unsignedLessThanZero
+  for (size_t r = 0; r < tarnel_test::kMaskRegisters; ++r) {
+    if (regs_a.mask[r] != regs_b.mask[r]) {
+      found.push_back("mask register k" + std::to_string(r));
     }
   }
   return found;
@@ -545,6 +553,23 @@ TEST(Residue, TheChecksFindWhatIsLeft) {
     run_on_own_stack(tarnel_test::key_in_vector_register, key.data(), key.size());
     EXPECT_FALSE(round_keys_left(key).empty());
     EXPECT_FALSE(differential(tarnel_test::key_in_vector_register, Input::kBytes).empty());
+  }
+#endif
+#if defined(__x86_64__)
+  const unsigned mode = tarnel_test::vector_mode();
+  if (mode >= 2) {
+    run_on_own_stack(tarnel_test::key_in_upper_half, key.data(), key.size());
+    EXPECT_FALSE(round_keys_left(key).empty()) << "the upper half of a ymm register";
+  } else {
+    std::printf("no AVX here: the upper halves of ymm are not checked\n");
+  }
+  if (mode >= 3) {
+    run_on_own_stack(tarnel_test::key_in_high_register, key.data(), key.size());
+    EXPECT_FALSE(round_keys_left(key).empty()) << "xmm21";
+    EXPECT_FALSE(differential(tarnel_test::key_byte_in_mask_register, Input::kBytes).empty())
+        << "k3";
+  } else {
+    std::printf("no AVX-512 here: zmm16-31 and k0-7 are not checked\n");
   }
 #endif
 }
