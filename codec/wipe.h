@@ -54,8 +54,10 @@ inline void wipe(T (&bytes)[n]) {
 
 // Zeros the registers that a callee may leave holding its data and that
 // the calling convention lets a call clobber: on x86-64 every vector
-// register (xmm0-15; nothing here is built to touch the AVX or AVX-512
-// ones) and the caller-saved general ones; on aarch64 the caller-saved
+// register (xmm0-15: the library is built for the baseline, so only its
+// AVX2 paths reach the upper halves of ymm, and they clear those
+// themselves; nothing reaches the AVX-512 registers) and the caller-saved
+// general ones; on aarch64 the caller-saved
 // vector registers (v0-v7, v16-v31, and the high halves of v8-v15, whose
 // low halves a callee restores) and general ones (x0-x17); on 32-bit x86 the
 // general ones. Elsewhere nothing: the burn above still covers the stack.

@@ -11,11 +11,10 @@
  * key byte. The one exception is the end of a text (its NUL), which
  * reveals the text's length and nothing else. No call leaves a secret it
  * was given, or anything computed from one but its result, on the stack
- * or in the registers that a call may clobber. Both promises hold for the
- * library as its build files make it, with GCC or clang, at every CMake
- * build type and under Debian's noopt (the code that holds secrets is
- * always compiled at -O2 or above), on x86-64 with or without AES-NI,
- * aarch64, i686 and s390x: the tests check them there.
+ * or in the registers that a call may clobber; a signal taken during a
+ * call is the exception, and a thread that must leave nothing blocks
+ * asynchronous signals around its calls. Where the promises hold (which
+ * compilers, build types, target flags and CPUs) is in SECURITY.md.
  *
  * Every pointer must be valid for the sizes given, whatever they are (n = 0
  * included): none may be NULL. Outputs must not overlap inputs, except

@@ -15,14 +15,21 @@
 //   two tokens (or two key texts), each on a stack filled the same way,
 //   must leave the same bytes everywhere on the stack and in every
 //   captured register. Whatever differs depends on a secret, in any form.
+// - Under a stream of signals, calls with the signals blocked around them
+//   leave no round key in the signal frames below them.
 #include <gtest/gtest.h>
 #include <nettle/aes.h>
+#include <pthread.h>
+#include <signal.h>
 #include <ucontext.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "aes.h"
@@ -322,14 +329,16 @@ size_t callee_part(const Registers &registers) {
 }
 
 // The round keys of key, anywhere in what the last run left.
-std::vector<std::string> round_keys_left(const Block &key) {
+// The stack is searched to depth bytes below the call, or all of it.
+std::vector<std::string> round_keys_left(const Block &key, size_t depth = kStackSize) {
   const std::vector<Block> patterns = patterns_of(key);
   std::vector<std::string> found;
   const size_t part = callee_part(g_run.registers);
   if (part == 0) {
     return {"the call ran off its stack"};
   }
-  find_patterns(patterns, g_run.stack.data(), part, "stack", &found);
+  const size_t from = part > depth ? part - depth : 0;
+  find_patterns(patterns, g_run.stack.data() + from, part - from, "stack", &found);
   find_patterns(patterns, &g_run.registers.vector[0][0], sizeof g_run.registers.vector,
                 "vector registers", &found);
   find_patterns(patterns, reinterpret_cast<const uint8_t *>(g_run.registers.general),
@@ -572,6 +581,110 @@ TEST(Residue, TheChecksFindWhatIsLeft) {
     std::printf("no AVX-512 here: zmm16-31 and k0-7 are not checked\n");
   }
 #endif
+}
+
+// A signal that arrives during a call: the kernel saves the interrupted
+// registers, round keys and all, in a frame on the stack below the call,
+// and the handler runs there, starting with the interrupted general
+// registers. Neither is the library's to clear: tarnel(3) has the service
+// block asynchronous signals around its calls, and so the test does. A
+// stream of signals sent to this thread, each counted by its handler.
+std::atomic<unsigned> g_signals{0};
+void count_signal(int) { g_signals.fetch_add(1, std::memory_order_relaxed); }
+
+class SignalStream {
+ public:
+  explicit SignalStream(pthread_t target) {
+    struct sigaction action {};
+    action.sa_handler = count_signal;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGUSR1, &action, &old_);
+    sender_ = std::thread([this, target] {
+      while (!stop_.load(std::memory_order_relaxed)) {
+        pthread_kill(target, SIGUSR1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+        while (std::chrono::steady_clock::now() < until) {
+        }
+      }
+    });
+  }
+  SignalStream(const SignalStream &) = delete;
+  SignalStream &operator=(const SignalStream &) = delete;
+  ~SignalStream() {
+    stop_.store(true, std::memory_order_relaxed);
+    sender_.join();
+    sigaction(SIGUSR1, &old_, nullptr);
+  }
+
+ private:
+  struct sigaction old_ {};
+  std::atomic<bool> stop_{false};
+  std::thread sender_;
+};
+
+// Calls in a row on one stack, so that a signal lands in one more often.
+// The test keeps SIGUSR1 blocked but where a call lets it in: elsewhere a
+// signal frame would hold the harness's own registers (its copies of the
+// key, the round keys it searches for).
+constexpr int kCallsInARow = 1000;
+
+void set_signal(int how) {
+  sigset_t usr1;
+  sigemptyset(&usr1);
+  sigaddset(&usr1, SIGUSR1);
+  pthread_sigmask(how, &usr1, nullptr);
+}
+
+// Signals let in during the calls.
+void parses_with_signals(const uint8_t *key, uint8_t *out) {
+  set_signal(SIG_UNBLOCK);
+  for (int i = 0; i < kCallsInARow; ++i) {
+    tarnel_parse(g_token, key, out);
+  }
+  set_signal(SIG_BLOCK);
+}
+
+// As a service does: signals blocked during the calls, so that one that
+// arrives waits until the library has cleared what it held, and is taken
+// after them.
+void parses_with_signals_blocked(const uint8_t *key, uint8_t *out) {
+  for (int i = 0; i < kCallsInARow; ++i) {
+    tarnel_parse(g_token, key, out);
+  }
+  set_signal(SIG_UNBLOCK);
+  set_signal(SIG_BLOCK);
+}
+
+TEST(Residue, SignalsBlockedDuringCallsLeaveNothing) {
+  use_token(0);
+  const Block key = secret_of(3).key;
+  // A signal frame lies within a few KiB below the call (the saved vector
+  // registers take 2.7 KiB with AVX-512): the part searched.
+  constexpr size_t kDepth = 16 * 1024;
+  constexpr int kRuns = 2000;
+  set_signal(SIG_BLOCK);
+  const SignalStream stream(pthread_self());
+
+  // First with the signals let in: a frame taken during a call keeps the
+  // round keys. Whether one lands there is the machine's timing, so this
+  // half only says what it saw.
+  int leaky = 0;
+  for (int run = 0; run < kRuns && leaky == 0; ++run) {
+    run_on_own_stack(parses_with_signals, key.data(), key.size());
+    leaky += round_keys_left(key, kDepth).empty() ? 0 : 1;
+  }
+  std::printf("signals let in: %s\n",
+              leaky > 0 ? "a signal frame kept round keys" : "no signal landed inside a call");
+
+  const unsigned before = g_signals.load(std::memory_order_relaxed);
+  for (int run = 0; run < kRuns; ++run) {
+    run_on_own_stack(parses_with_signals_blocked, key.data(), key.size());
+    ASSERT_EQ(round_keys_left(key, kDepth), std::vector<std::string>{}) << "run " << run;
+  }
+  // The signals did arrive, each once the calls were over.
+  EXPECT_GT(g_signals.load(std::memory_order_relaxed), before);
+  set_signal(SIG_UNBLOCK);
 }
 
 }  // namespace
