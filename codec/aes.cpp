@@ -8,12 +8,15 @@
 
 namespace tarnel {
 
-bool aes_backend_available(AesBackend backend) {
-  return backend == AesBackend::kPortable || backend == aes_default_backend();
+bool aes_backend_available(AesBackend backend) { return aes_backend_runs(backend, cpu_features()); }
+
+AesBackend aes_default_backend() { return aes_backend_for(cpu_features()); }
+
+bool aes_backend_runs(AesBackend backend, unsigned features) {
+  return backend == AesBackend::kPortable || backend == aes_backend_for(features);
 }
 
-AesBackend aes_default_backend() {
-  const unsigned features = cpu_features();
+AesBackend aes_backend_for(unsigned features) {
   if ((features & kCpuAesNi) != 0) {
     return AesBackend::kAesNi;
   }

@@ -28,6 +28,10 @@ bool aes_backend_available(AesBackend backend);
 // any number of threads.
 AesBackend aes_default_backend();
 
+// The same two for a CPU with the features given (cpu.h's bits).
+bool aes_backend_runs(AesBackend backend, unsigned features);
+AesBackend aes_backend_for(unsigned features);
+
 // Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
 // backend, which must be available, and writes kBlockSize bytes to out.
 // out may be in or key (both are read before out is written); no other

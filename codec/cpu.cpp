@@ -25,52 +25,58 @@ std::atomic<unsigned> g_features{0};
 std::atomic<unsigned> g_probes{0};
 #endif
 
+// Feature bits, by leaf and register (Intel SDM vol. 2A, CPUID; AMD's
+// APM vol. 3 agrees), and AArch64 Linux's HWCAP_AES.
+constexpr unsigned kLeaf1EcxSsse3 = 1U << 9;
+constexpr unsigned kLeaf1EcxAes = 1U << 25;
+constexpr unsigned kLeaf1EcxOsxsave = 1U << 27;
+constexpr unsigned kLeaf1EcxAvx = 1U << 28;
+constexpr unsigned kLeaf1EdxSse2 = 1U << 26;
+constexpr unsigned kLeaf7EbxAvx2 = 1U << 5;
+constexpr unsigned kXcr0SseAvx = 0x6U;  // the OS saves xmm (bit 1) and ymm (bit 2)
+constexpr unsigned long kHwcapAes = 1UL << 3;
+#if defined(__aarch64__)
+static_assert(kHwcapAes == HWCAP_AES);
+#endif
+
+bool vendor_is(const X86Cpuid &cpu, const char (&name)[13]) {
+  const auto word = [&name](int at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(name[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(name[at + 1])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(name[at + 2])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(name[at + 3])) << 24;
+  };
+  return cpu.vendor_ebx == word(0) && cpu.vendor_edx == word(4) && cpu.vendor_ecx == word(8);
+}
+
 unsigned probe() {
 #if defined(TARNEL_COUNT_PROBES)
   g_probes.fetch_add(1, std::memory_order_relaxed);
 #endif
-  unsigned features = 0;
 #if defined(__x86_64__) || defined(__i386__)
+  X86Cpuid cpu{};
   unsigned eax = 0;
+  unsigned edx = 0;
   unsigned ebx = 0;
   unsigned ecx = 0;
-  unsigned edx = 0;
-  if (__get_cpuid(0, &eax, &ebx, &ecx, &edx) != 0) {
-    // "AuthenticAMD", "HygonGenuine": the vendor's name in ebx, edx, ecx.
-    if ((ebx == signature_AMD_ebx && edx == signature_AMD_edx && ecx == signature_AMD_ecx) ||
-        (ebx == 0x6f677948 && edx == 0x6e65476e && ecx == 0x656e6975)) {
-      features |= kCpuAmd;
-    }
+  if (__get_cpuid(0, &eax, &cpu.vendor_ebx, &cpu.vendor_ecx, &cpu.vendor_edx) == 0 ||
+      __get_cpuid(1, &eax, &ebx, &cpu.leaf1_ecx, &cpu.leaf1_edx) == 0) {
+    return 0;
   }
-  // Leaf 1: AES-NI (ECX bit 25), SSSE3 (ECX bit 9), SSE2 (EDX bit 26),
-  // and whether the OS manages the extended states (OSXSAVE) and AVX.
-  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) {
-    return features;
+  // Absent where the highest leaf is below 7.
+  if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
+    cpu.leaf7_ebx = ebx;
   }
-  const bool ssse3 = (ecx & bit_SSSE3) != 0 && (edx & bit_SSE2) != 0;
-  if (ssse3) {
-    features |= kCpuSsse3;
-  }
-  if (ssse3 && (ecx & bit_AES) != 0) {
-    features |= kCpuAesNi;
-  }
-  const bool os_avx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0;
-  unsigned xcr0 = 0;
-  if (os_avx) {
+  if ((cpu.leaf1_ecx & kLeaf1EcxOsxsave) != 0) {
     unsigned xcr0_high = 0;
-    asm volatile("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
+    asm volatile("xgetbv" : "=a"(cpu.xcr0), "=d"(xcr0_high) : "c"(0));
   }
-  // XCR0 bits 1 and 2: the OS saves the xmm and ymm registers.
-  if (ssse3 && (xcr0 & 0x6U) == 0x6U && __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0 &&
-      (ebx & bit_AVX2) != 0) {
-    features |= kCpuAvx2;
-  }
+  return x86_features(cpu);
 #elif defined(__aarch64__)
-  if ((getauxval(AT_HWCAP) & HWCAP_AES) != 0) {
-    features |= kCpuArmv8Aes;
-  }
+  return armv8_features(getauxval(AT_HWCAP));
+#else
+  return 0;
 #endif
-  return features;
 }
 
 }  // namespace
@@ -82,6 +88,34 @@ unsigned cpu_features() {
     g_features.store(features, std::memory_order_relaxed);
   }
   return features & ~kKnown;
+}
+
+unsigned x86_features(const X86Cpuid &cpu) {
+  unsigned features = 0;
+  // AESKEYGENASSIST is fast on AMD's CPUs and on Hygon's, which are AMD's
+  // design.
+  if (vendor_is(cpu, "AuthenticAMD") || vendor_is(cpu, "HygonGenuine")) {
+    features |= kCpuAmd;
+  }
+  const bool ssse3 = (cpu.leaf1_ecx & kLeaf1EcxSsse3) != 0 && (cpu.leaf1_edx & kLeaf1EdxSse2) != 0;
+  if (ssse3) {
+    features |= kCpuSsse3;
+  }
+  if (ssse3 && (cpu.leaf1_ecx & kLeaf1EcxAes) != 0) {
+    features |= kCpuAesNi;
+  }
+  // AVX2 only where the OS saves the ymm registers, and says so in XCR0.
+  const bool os_avx = (cpu.leaf1_ecx & kLeaf1EcxOsxsave) != 0 &&
+                      (cpu.leaf1_ecx & kLeaf1EcxAvx) != 0 &&
+                      (cpu.xcr0 & kXcr0SseAvx) == kXcr0SseAvx;
+  if (ssse3 && os_avx && (cpu.leaf7_ebx & kLeaf7EbxAvx2) != 0) {
+    features |= kCpuAvx2;
+  }
+  return features;
+}
+
+unsigned armv8_features(unsigned long hwcap) {
+  return (hwcap & kHwcapAes) != 0 ? static_cast<unsigned>(kCpuArmv8Aes) : 0U;
 }
 
 #if defined(TARNEL_COUNT_PROBES)

@@ -20,6 +20,22 @@ enum CpuFeature : unsigned {
 // process; safe to call from any number of threads.
 unsigned cpu_features();
 
+// What an x86 CPU answers: CPUID leaf 0's vendor name, leaf 1's feature
+// words, leaf 7's EBX (0 where the CPU has no leaf 7) and XCR0, which is
+// read only where leaf 1 has OSXSAVE (0 elsewhere: XGETBV would fault).
+struct X86Cpuid {
+  unsigned vendor_ebx, vendor_edx, vendor_ecx;
+  unsigned leaf1_ecx, leaf1_edx;
+  unsigned leaf7_ebx;
+  unsigned xcr0;
+};
+
+// The features that those words describe, and those that an aarch64
+// Linux kernel's AT_HWCAP word describes: on any target, so that each
+// decoding can be tested on any.
+unsigned x86_features(const X86Cpuid &cpu);
+unsigned armv8_features(unsigned long hwcap);
+
 #if defined(TARNEL_COUNT_PROBES)
 // How many times this process has asked the CPU: 1 once cpu_features has
 // been called, however often (more only if first calls raced, each finding

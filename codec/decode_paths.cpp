@@ -81,8 +81,11 @@ DecodeFunction decoder(DecodePath path) {
 
 }  // namespace
 
-bool decode_path_available(DecodePath path) {
-  const unsigned features = cpu_features();
+bool decode_path_available(DecodePath path) { return decode_path_runs(path, cpu_features()); }
+
+DecodePath decode_default_path() { return decode_path_for(cpu_features()); }
+
+bool decode_path_runs(DecodePath path, unsigned features) {
   switch (path) {
     case DecodePath::kVector:
       return true;
@@ -94,11 +97,11 @@ bool decode_path_available(DecodePath path) {
   return false;
 }
 
-DecodePath decode_default_path() {
-  if (decode_path_available(DecodePath::kAvx2)) {
+DecodePath decode_path_for(unsigned features) {
+  if (decode_path_runs(DecodePath::kAvx2, features)) {
     return DecodePath::kAvx2;
   }
-  if (decode_path_available(DecodePath::kSsse3)) {
+  if (decode_path_runs(DecodePath::kSsse3, features)) {
     return DecodePath::kSsse3;
   }
   return DecodePath::kVector;

@@ -21,6 +21,11 @@ enum class DecodePath : unsigned char {
 // Whether this CPU can run path.
 bool decode_path_available(DecodePath path);
 
+// The same, and the choice below, for a CPU with the features given
+// (cpu.h's bits).
+bool decode_path_runs(DecodePath path, unsigned features);
+DecodePath decode_path_for(unsigned features);
+
 // The fastest path on this CPU: AVX2, SSSE3 or the vector decoder. Asked
 // once per process (cpu.h).
 DecodePath decode_default_path();

@@ -60,25 +60,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDec
                            return std::string(info.param.name);
                          });
 
-// The path follows the CPU, as the compiler's runtime reports it apart
-// from the library: AVX2, else SSSE3, on x86-64; the vector decoder
-// elsewhere.
+// The path follows the CPU, read apart from the library.
 TEST(DecodePathChoice, FollowsTheCpu) {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  const bool ssse3 = __builtin_cpu_supports("ssse3") != 0;
-  EXPECT_EQ(tarnel::decode_default_path(), avx2    ? DecodePath::kAvx2
-                                           : ssse3 ? DecodePath::kSsse3
-                                                   : DecodePath::kVector);
-  EXPECT_EQ(tarnel::decode_path_available(DecodePath::kAvx2), avx2);
-  EXPECT_EQ(tarnel::decode_path_available(DecodePath::kSsse3), ssse3);
-#else
-  EXPECT_EQ(tarnel::decode_default_path(), DecodePath::kVector);
-  EXPECT_FALSE(tarnel::decode_path_available(DecodePath::kAvx2));
-  EXPECT_FALSE(tarnel::decode_path_available(DecodePath::kSsse3));
-#endif
-  EXPECT_TRUE(tarnel::decode_path_available(DecodePath::kVector));
+  const unsigned features = tarnel_test::this_cpu_features();
+  EXPECT_EQ(tarnel::decode_default_path(), tarnel::decode_path_for(features));
+  for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
+    EXPECT_EQ(tarnel::decode_path_available(d.path), tarnel::decode_path_runs(d.path, features))
+        << d.name;
+  }
 }
 
 }  // namespace

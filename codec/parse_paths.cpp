@@ -40,16 +40,19 @@ void parse_aes_ni(const char *token, const uint8_t *key, uint8_t *dst) {
 
 }  // namespace
 
-bool parse_path_available(ParsePath path) {
-  const unsigned features = cpu_features();
+bool parse_path_available(ParsePath path) { return parse_path_runs(path, cpu_features()); }
+
+ParsePath parse_default_path() { return parse_path_for(cpu_features()); }
+
+bool parse_path_runs(ParsePath path, unsigned features) {
   const bool fused = kFusedTarget && (features & kCpuAesNi) != 0;
   switch (path) {
     case ParsePath::kPortable:
       return true;
     case ParsePath::kArmv8:
-      return aes_backend_available(AesBackend::kArmv8);
+      return aes_backend_runs(AesBackend::kArmv8, features);
     case ParsePath::kAesNi:
-      return aes_backend_available(AesBackend::kAesNi);
+      return aes_backend_runs(AesBackend::kAesNi, features);
     case ParsePath::kSsse3Assist:
     case ParsePath::kSsse3Enclast:
       return fused;
@@ -62,8 +65,7 @@ bool parse_path_available(ParsePath path) {
   return false;
 }
 
-ParsePath parse_default_path() {
-  const unsigned features = cpu_features();
+ParsePath parse_path_for(unsigned features) {
   if (kFusedTarget && (features & kCpuAesNi) != 0) {
     const bool amd = (features & kCpuAmd) != 0;
     if ((features & kCpuAvx2) != 0) {
@@ -71,7 +73,7 @@ ParsePath parse_default_path() {
     }
     return amd ? ParsePath::kSsse3Assist : ParsePath::kSsse3Enclast;
   }
-  switch (aes_default_backend()) {
+  switch (aes_backend_for(features)) {
     case AesBackend::kAesNi:
       return ParsePath::kAesNi;
     case AesBackend::kArmv8:

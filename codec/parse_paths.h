@@ -27,6 +27,11 @@ enum class ParsePath : unsigned char {
 // Whether this CPU can run path.
 bool parse_path_available(ParsePath path);
 
+// The same, and the choice below, for a CPU with the features given
+// (cpu.h's bits).
+bool parse_path_runs(ParsePath path, unsigned features);
+ParsePath parse_path_for(unsigned features);
+
 // The fastest path on this CPU: fused where it has AES-NI on x86-64, with
 // the AVX2 decoder where it has AVX2, and the schedule that its vendor
 // runs fastest (AESKEYGENASSIST on AMD's, PSHUFB + AESENCLAST elsewhere);

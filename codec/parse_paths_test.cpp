@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__x86_64__)
-#include <cpuid.h>
-#endif
-
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,47 +118,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(tarnel_test::kPath
                            return std::string(info.param.name);
                          });
 
-// The path follows the CPU, as the compiler's runtime reports it apart
-// from the library: fused on x86-64 with AES-NI, with the AVX2 decoder
-// where there is AVX2, and AESKEYGENASSIST on AMD's CPUs only.
+// The path follows the CPU, read apart from the library.
 TEST(ParsePathChoice, FollowsTheCpu) {
-#if defined(__x86_64__)
-  __builtin_cpu_init();
-  if (__builtin_cpu_supports("aes") == 0) {
-    EXPECT_EQ(tarnel::parse_default_path(), ParsePath::kPortable);
-    return;
-  }
-  const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-  // AMD's CPUs and Hygon's, which the compiler's runtime does not name.
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-  __cpuid(0, eax, ebx, ecx, edx);
-  char vendor[13] = {};
-  std::memcpy(vendor, &ebx, 4);
-  std::memcpy(vendor + 4, &edx, 4);
-  std::memcpy(vendor + 8, &ecx, 4);
-  const bool amd = __builtin_cpu_is("amd") != 0 || std::strcmp(vendor, "HygonGenuine") == 0;
-  const ParsePath expected = avx2 ? (amd ? ParsePath::kAvx2Assist : ParsePath::kAvx2Enclast)
-                                  : (amd ? ParsePath::kSsse3Assist : ParsePath::kSsse3Enclast);
-  EXPECT_EQ(tarnel::parse_default_path(), expected);
+  const unsigned features = tarnel_test::this_cpu_features();
+  EXPECT_EQ(tarnel::parse_default_path(), tarnel::parse_path_for(features));
   for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
-    const bool fused = p.path != ParsePath::kPortable && p.path != ParsePath::kArmv8 &&
-                       p.path != ParsePath::kAesNi;
-    const bool needs_avx2 = p.path == ParsePath::kAvx2Assist || p.path == ParsePath::kAvx2Enclast;
-    EXPECT_EQ(tarnel::parse_path_available(p.path), p.path == ParsePath::kPortable ||
-                                                        p.path == ParsePath::kAesNi ||
-                                                        (fused && (avx2 || !needs_avx2)))
+    EXPECT_EQ(tarnel::parse_path_available(p.path), tarnel::parse_path_runs(p.path, features))
         << p.name;
   }
-#else
-  const ParsePath expected =
-      tarnel::aes_default_backend() == tarnel::AesBackend::kAesNi   ? ParsePath::kAesNi
-      : tarnel::aes_default_backend() == tarnel::AesBackend::kArmv8 ? ParsePath::kArmv8
-                                                                    : ParsePath::kPortable;
-  EXPECT_EQ(tarnel::parse_default_path(), expected);
-#endif
 }
 
 }  // namespace

@@ -8,7 +8,14 @@
 
 #include <ostream>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#elif defined(__aarch64__)
+#include <sys/auxv.h>
+#endif
+
 #include "aes.h"
+#include "cpu.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
 
@@ -59,6 +66,36 @@ constexpr NamedDecoder kDecoders[] = {
     {"ModhexAvx2", tarnel::DecodePath::kAvx2, tarnel::modhex_decoder, "cbdefghijklnrtuv"}};
 
 inline void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
+
+// The features of this CPU, read here apart from the library's probe
+// (CPUID and XGETBV on x86, AT_HWCAP on aarch64) and decoded by the
+// library's decoding, which CpuFeatures.* check on their own. Not the
+// compiler's __builtin_cpu_supports: GCC 12's and clang 14's report no
+// feature at all on some vendors' CPUs (Hygon's, Zhaoxin's, VIA's).
+inline unsigned this_cpu_features() {
+#if defined(__x86_64__) || defined(__i386__)
+  tarnel::X86Cpuid cpu{};
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+  __cpuid(0, eax, cpu.vendor_ebx, cpu.vendor_ecx, cpu.vendor_edx);
+  const unsigned highest = eax;
+  __cpuid(1, eax, ebx, cpu.leaf1_ecx, cpu.leaf1_edx);
+  if (highest >= 7) {
+    __cpuid_count(7, 0, eax, cpu.leaf7_ebx, ecx, edx);
+  }
+  if ((cpu.leaf1_ecx & (1U << 27)) != 0) {  // OSXSAVE
+    unsigned high = 0;
+    asm volatile("xgetbv" : "=a"(cpu.xcr0), "=d"(high) : "c"(0));
+  }
+  return tarnel::x86_features(cpu);
+#elif defined(__aarch64__)
+  return tarnel::armv8_features(getauxval(AT_HWCAP));
+#else
+  return 0;
+#endif
+}
 
 }  // namespace tarnel_test
 

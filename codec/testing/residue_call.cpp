@@ -141,8 +141,8 @@ void fill_vector_registers(const uint8_t *block) {
 // Naked, in assembly alone: a compiler ends a function that ran AVX code
 // with VZEROUPPER, which would clear what the control is to leave.
 [[gnu::naked]] void key_in_upper_half(const uint8_t *, uint8_t *) {
-  // VINSERTI128 writes the upper half alone; the lower one stays zero.
-  asm("vpxor %xmm6, %xmm6, %xmm6\n\tvinserti128 $1, (%rdi), %ymm6, %ymm6\n\t"
+  // VINSERTF128 (AVX, not AVX2) writes the upper half alone; the lower one stays zero.
+  asm("vpxor %xmm6, %xmm6, %xmm6\n\tvinsertf128 $1, (%rdi), %ymm6, %ymm6\n\t"
       "movb $0, (%rsi)\n\tret");
 }
 

@@ -1,0 +1,170 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// The CPU's features from the words that CPUID, XGETBV and AT_HWCAP give,
+// and the paths chosen from them, for CPUs of every vendor and every mix of
+// the bits that matter; then this CPU, as the library's probe reads it.
+#include "cpu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "backends.h"
+
+namespace {
+
+using tarnel::AesBackend;
+using tarnel::DecodePath;
+using tarnel::ParsePath;
+using tarnel::X86Cpuid;
+
+// A vendor's twelve-letter name as leaf 0 gives it: EBX, EDX, ECX.
+struct Vendor {
+  unsigned ebx, edx, ecx;
+};
+constexpr Vendor vendor_of(const char (&name)[13]) {
+  const auto word = [&name](int at) {
+    return static_cast<unsigned>(static_cast<unsigned char>(name[at])) |
+           static_cast<unsigned>(static_cast<unsigned char>(name[at + 1])) << 8 |
+           static_cast<unsigned>(static_cast<unsigned char>(name[at + 2])) << 16 |
+           static_cast<unsigned>(static_cast<unsigned char>(name[at + 3])) << 24;
+  };
+  return {word(0), word(4), word(8)};
+}
+constexpr Vendor kIntel = vendor_of("GenuineIntel");
+constexpr Vendor kAmd = vendor_of("AuthenticAMD");
+constexpr Vendor kHygon = vendor_of("HygonGenuine");
+constexpr Vendor kVia = vendor_of("CentaurHauls");
+constexpr Vendor kZhaoxin = vendor_of("  Shanghai  ");
+constexpr Vendor kAmdMisspelt = vendor_of("AuthenticAMd");
+
+// Leaf 1 ECX and EDX, leaf 7 EBX, XCR0 (Intel SDM vol. 2A, CPUID).
+constexpr unsigned kSse3 = 1U << 0;
+constexpr unsigned kSsse3 = 1U << 9;
+constexpr unsigned kFma = 1U << 12;
+constexpr unsigned kAes = 1U << 25;
+constexpr unsigned kOsxsave = 1U << 27;
+constexpr unsigned kAvx = 1U << 28;
+constexpr unsigned kSse2 = 1U << 26;  // EDX
+constexpr unsigned kAvx2 = 1U << 5;   // leaf 7 EBX
+constexpr unsigned kBmi2 = 1U << 8;   // leaf 7 EBX: beside AVX2, not it
+constexpr unsigned kXmmYmm = 0x7;     // x87, SSE and AVX state saved
+constexpr unsigned kXmmOnly = 0x3;
+
+constexpr unsigned kAllEcx = kSse3 | kSsse3 | kAes | kOsxsave | kAvx;
+
+X86Cpuid cpu(Vendor v, unsigned ecx, unsigned edx, unsigned leaf7_ebx, unsigned xcr0) {
+  return {v.ebx, v.edx, v.ecx, ecx, edx, leaf7_ebx, xcr0};
+}
+
+struct Row {
+  const char *name;
+  X86Cpuid words;
+  unsigned features;
+  AesBackend backend;
+  ParsePath parse;
+  DecodePath decode;
+};
+
+using tarnel::kCpuAesNi;
+using tarnel::kCpuAmd;
+using tarnel::kCpuAvx2;
+using tarnel::kCpuSsse3;
+
+const Row kRows[] = {
+    // qemu64: SSE2 and SSE3 only.
+    {"Sse2Only", cpu(kIntel, kSse3, kSse2, 0, 0), 0, AesBackend::kPortable, ParsePath::kPortable,
+     DecodePath::kVector},
+    {"Ssse3NoAes", cpu(kIntel, kSse3 | kSsse3, kSse2, 0, 0), kCpuSsse3, AesBackend::kPortable,
+     ParsePath::kPortable, DecodePath::kSsse3},
+    // SSSE3 (and so AES-NI) counts only beside SSE2.
+    {"Ssse3WithoutSse2", cpu(kIntel, kSse3 | kSsse3 | kAes, 0, 0, 0), 0, AesBackend::kPortable,
+     ParsePath::kPortable, DecodePath::kVector},
+    // The AES-NI code needs SSSE3 too.
+    {"AesWithoutSsse3", cpu(kIntel, kSse3 | kAes, kSse2, 0, 0), 0, AesBackend::kPortable,
+     ParsePath::kPortable, DecodePath::kVector},
+    // Westmere: AES-NI and SSSE3, no AVX.
+    {"IntelAesNoAvx", cpu(kIntel, kSse3 | kSsse3 | kAes, kSse2, 0, 0), kCpuSsse3 | kCpuAesNi,
+     AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
+    {"AmdAesNoAvx", cpu(kAmd, kSse3 | kSsse3 | kAes, kSse2, 0, 0), kCpuSsse3 | kCpuAesNi | kCpuAmd,
+     AesBackend::kAesNi, ParsePath::kSsse3Assist, DecodePath::kSsse3},
+    {"HygonAesNoAvx", cpu(kHygon, kSse3 | kSsse3 | kAes, kSse2, 0, 0),
+     kCpuSsse3 | kCpuAesNi | kCpuAmd, AesBackend::kAesNi, ParsePath::kSsse3Assist,
+     DecodePath::kSsse3},
+    // SandyBridge: AVX without AVX2.
+    {"IntelAvxNoAvx2", cpu(kIntel, kAllEcx, kSse2, 0, kXmmYmm), kCpuSsse3 | kCpuAesNi,
+     AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
+    // Haswell: AVX2, its state saved by the OS.
+    {"IntelAvx2", cpu(kIntel, kAllEcx, kSse2, kAvx2 | kBmi2, kXmmYmm),
+     kCpuSsse3 | kCpuAesNi | kCpuAvx2, AesBackend::kAesNi, ParsePath::kAvx2Enclast,
+     DecodePath::kAvx2},
+    {"AmdAvx2", cpu(kAmd, kAllEcx, kSse2, kAvx2, kXmmYmm),
+     kCpuSsse3 | kCpuAesNi | kCpuAvx2 | kCpuAmd, AesBackend::kAesNi, ParsePath::kAvx2Assist,
+     DecodePath::kAvx2},
+    {"HygonAvx2", cpu(kHygon, kAllEcx, kSse2, kAvx2, kXmmYmm),
+     kCpuSsse3 | kCpuAesNi | kCpuAvx2 | kCpuAmd, AesBackend::kAesNi, ParsePath::kAvx2Assist,
+     DecodePath::kAvx2},
+    {"ViaAvx2", cpu(kVia, kAllEcx, kSse2, kAvx2, kXmmYmm), kCpuSsse3 | kCpuAesNi | kCpuAvx2,
+     AesBackend::kAesNi, ParsePath::kAvx2Enclast, DecodePath::kAvx2},
+    {"ZhaoxinAvx2", cpu(kZhaoxin, kAllEcx, kSse2, kAvx2, kXmmYmm), kCpuSsse3 | kCpuAesNi | kCpuAvx2,
+     AesBackend::kAesNi, ParsePath::kAvx2Enclast, DecodePath::kAvx2},
+    {"NearlyAmd", cpu(kAmdMisspelt, kAllEcx, kSse2, kAvx2, kXmmYmm),
+     kCpuSsse3 | kCpuAesNi | kCpuAvx2, AesBackend::kAesNi, ParsePath::kAvx2Enclast,
+     DecodePath::kAvx2},
+    // AVX2 where the OS does not save the ymm registers, or does not say.
+    {"Avx2NoOsxsave", cpu(kIntel, kAllEcx & ~kOsxsave, kSse2, kAvx2, 0), kCpuSsse3 | kCpuAesNi,
+     AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
+    {"Avx2YmmNotSaved", cpu(kIntel, kAllEcx, kSse2, kAvx2, kXmmOnly), kCpuSsse3 | kCpuAesNi,
+     AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
+    // AVX2 with the AVX bit clear, FMA's set.
+    {"Avx2WithoutAvx", cpu(kIntel, (kAllEcx & ~kAvx) | kFma, kSse2, kAvx2, kXmmYmm),
+     kCpuSsse3 | kCpuAesNi, AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
+    {"Avx2NoAes", cpu(kAmd, kAllEcx & ~kAes, kSse2, kAvx2, kXmmYmm), kCpuSsse3 | kCpuAvx2 | kCpuAmd,
+     AesBackend::kPortable, ParsePath::kPortable, DecodePath::kAvx2},
+};
+
+class CpuFeatures : public testing::TestWithParam<Row> {};
+
+// The features, and where the target has these paths, the choices.
+TEST_P(CpuFeatures, FromCpuidWords) {
+  const Row &row = GetParam();
+  EXPECT_EQ(tarnel::x86_features(row.words), row.features);
+  EXPECT_EQ(tarnel::aes_backend_for(row.features), row.backend);
+#if defined(__x86_64__)
+  EXPECT_EQ(tarnel::parse_path_for(row.features), row.parse);
+  EXPECT_EQ(tarnel::decode_path_for(row.features), row.decode);
+  // What runs: the chosen path, and every path that needs no more.
+  EXPECT_TRUE(tarnel::parse_path_runs(row.parse, row.features));
+  EXPECT_TRUE(tarnel::decode_path_runs(row.decode, row.features));
+  EXPECT_EQ(tarnel::parse_path_runs(ParsePath::kAvx2Enclast, row.features),
+            (row.features & (kCpuAesNi | kCpuAvx2)) == (kCpuAesNi | kCpuAvx2));
+  EXPECT_EQ(tarnel::parse_path_runs(ParsePath::kSsse3Assist, row.features),
+            (row.features & kCpuAesNi) != 0);
+  EXPECT_EQ(tarnel::decode_path_runs(DecodePath::kSsse3, row.features),
+            (row.features & kCpuSsse3) != 0);
+  EXPECT_FALSE(tarnel::parse_path_runs(ParsePath::kArmv8, row.features));
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Vendors, CpuFeatures, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// AArch64 Linux's AT_HWCAP: HWCAP_AES is bit 3; the bits beside it
+// (PMULL, SHA1) do not count.
+TEST(CpuFeaturesArmv8, FromHwcap) {
+  EXPECT_EQ(tarnel::armv8_features(1UL << 3), tarnel::kCpuArmv8Aes);
+  EXPECT_EQ(tarnel::armv8_features(~(1UL << 3)), 0U);
+  EXPECT_EQ(tarnel::armv8_features(0xFFUL), tarnel::kCpuArmv8Aes);
+  EXPECT_EQ(tarnel::aes_backend_for(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
+  EXPECT_EQ(tarnel::aes_backend_for(0), AesBackend::kPortable);
+  EXPECT_TRUE(tarnel::aes_backend_runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
+}
+
+// The library's probe reads this CPU as the test reads it apart.
+TEST(CpuFeaturesProbe, ReadsThisCpu) {
+  EXPECT_EQ(tarnel::cpu_features(), tarnel_test::this_cpu_features());
+}
+
+}  // namespace
