@@ -6,7 +6,10 @@
 // case counts the reports that its calls raise, and must raise none; a
 // control case, a lookup indexed by a secret, must raise some.
 //
-// Run as: valgrind --expensive-definedness-checks=yes constant_flow_test
+// Run as: valgrind --expensive-definedness-checks=yes
+//   --vex-iropt-register-updates=allregs-at-each-insn constant_flow_test
+// The second flag keeps valgrind from dropping a load whose result is
+// unused before memcheck sees its address.
 #include <valgrind/memcheck.h>
 
 #include <cstdio>
@@ -53,13 +56,27 @@ void declassify(T *p, size_t n) {
   VALGRIND_MAKE_MEM_DEFINED(p, n);
 }
 
+// Marks every bit of each character of text secret but its highest set
+// bit: each character is then known not to be the NUL, so the end-of-text
+// test stays decidable (and a NUL stays defined), while a lookup or a
+// branch on a character's value, or on a word of them, is not.
+template <size_t kSize>
+bool secret_but_the_top_bits(char (&text)[kSize]) {
+  unsigned char vbits[kSize] = {};  // a set bit marks an undefined one
+  for (size_t i = 0; i < kSize && text[i] != '\0'; ++i) {
+    const unsigned c = static_cast<unsigned char>(text[i]);
+    unsigned top = 0x80;
+    while ((c & top) == 0) {
+      top >>= 1;
+    }
+    vbits[i] = static_cast<unsigned char>(0xFF & ~top);
+  }
+  return VALGRIND_SET_VBITS(text, vbits, kSize) == 1;
+}
+
 // For every n from 0 to kMaxBytes (past two vectors of characters, so
 // that a text ends at every place in one), texts of every length from 0
-// to 2n characters are decoded, each with
-// every bit of every character secret but its highest set bit: each
-// character is then known not to be the NUL, so the end-of-text test stays
-// decidable (and the NUL after the text is defined), while a lookup or a
-// branch on a character's value, or on a word of them, is not. The texts
+// to 2n characters are decoded, each character secret but its top bit. The texts
 // mix digits, lower- and upper-case letters and bytes outside either
 // alphabet; and, so that a branch on a whole word cannot be decided by one
 // character of another kind in it, each kind also fills texts alone.
@@ -83,16 +100,7 @@ bool decoder_over_secret_texts(tarnel_test::Decoder decode, const char *alphabet
           text[i] = kind[(i * 7 + length) % kind_size];
         }
         const std::vector<uint8_t> expected = tarnel_test::reference_decode(alphabet, text, n);
-        unsigned char vbits[2 * kMaxBytes + 1] = {};  // a set bit marks an undefined one
-        for (size_t i = 0; i < length; ++i) {
-          const unsigned c = static_cast<unsigned char>(text[i]);
-          unsigned top = 0x80;
-          while ((c & top) == 0) {
-            top >>= 1;
-          }
-          vbits[i] = static_cast<unsigned char>(0xFF & ~top);
-        }
-        if (VALGRIND_SET_VBITS(text, vbits, sizeof vbits) != 1) {
+        if (!secret_but_the_top_bits(text)) {
           return false;
         }
         uint8_t out[kMaxBytes];
@@ -105,22 +113,28 @@ bool decoder_over_secret_texts(tarnel_test::Decoder decode, const char *alphabet
   return all_right;
 }
 
-bool parse_under_a_secret_key() {
-  Block key = kKey;
-  secret(key.data(), key.size());
-  Block plain{};
-  tarnel_parse(kToken, key.data(), plain.data());
-  declassify(plain.data(), plain.size());
-  return plain == tarnel_test::decrypt_token(kToken, kKey.data());
-}
-
-bool path_under_a_secret_key(tarnel::ParsePath path) {
-  Block key = kKey;
-  secret(key.data(), key.size());
-  Block plain{};
-  tarnel::parse_with(path, kToken, key.data(), plain.data());
-  declassify(plain.data(), plain.size());
-  return plain == tarnel_test::decrypt_token(kToken, kKey.data());
+// Tokens as a service receives them: the key and each character secret
+// (but its top bit), at full length, one character short (a path of its
+// own), and in mixed case with a character outside the alphabet.
+template <typename Parse>
+bool parse_of_secret_tokens(Parse parse) {
+  static const char *const kTokens[] = {kToken, "jcrugtigeldcjtvthtuddvuneficbrb",
+                                        "JCRUGtigeldcjtvthtuddvunefic!rBD"};
+  bool all_right = true;
+  for (const char *token : kTokens) {
+    char text[2 * TARNEL_BLOCK_SIZE + 1] = {};
+    std::memcpy(text, token, std::strlen(token));
+    Block key = kKey;
+    secret(key.data(), key.size());
+    if (!secret_but_the_top_bits(text)) {
+      return false;
+    }
+    Block plain{};
+    parse(text, key.data(), plain.data());
+    declassify(plain.data(), plain.size());
+    all_right = all_right && plain == tarnel_test::decrypt_token(token, kKey.data());
+  }
+  return all_right;
 }
 
 // The lane decoder, which the library runs on targets without a vector
@@ -204,11 +218,16 @@ int main() {
   expect_reports("the lane ModHex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_modhex_decode, tarnel_test::kModhexAlphabet);
   });
-  expect_reports("tarnel_parse, key bytes secret", false, parse_under_a_secret_key);
+  expect_reports("tarnel_parse, key and token secret", false,
+                 [] { return parse_of_secret_tokens(tarnel_parse); });
   for (const auto &p : tarnel_test::kPaths) {
-    const std::string name = std::string("parse path ") + p.name + ", key bytes secret";
+    const std::string name = std::string("parse path ") + p.name + ", key and token secret";
     if (tarnel::parse_path_available(p.path)) {
-      expect_reports(name.c_str(), false, [&] { return path_under_a_secret_key(p.path); });
+      expect_reports(name.c_str(), false, [&] {
+        return parse_of_secret_tokens([&](const char *token, const uint8_t *key, uint8_t *plain) {
+          tarnel::parse_with(p.path, token, key, plain);
+        });
+      });
     } else {
       std::printf("skip %s: not available on this CPU\n", name.c_str());
     }
