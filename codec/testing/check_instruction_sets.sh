@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
+# Reads the disassembly of the x86-64 library and fails where a function
+# runs an instruction set that its path does not promise:
+#
+# - a VEX or EVEX instruction outside the AVX2 paths: the rest of the
+#   library runs on CPUs without AVX, where it would be SIGILL.
+# - a legacy-SSE vector instruction inside an AVX2 path: each switch
+#   between the two encodings, with the upper halves dirty, costs a state
+#   transition on Intel's CPUs (or a false dependency on every later one).
+# - AESKEYGENASSIST outside the AES-NI backend and the paths of its own
+#   schedule, and a path of either schedule without its instruction: the
+#   schedules are chosen by vendor, and AESKEYGENASSIST is slow on Intel's.
+# Usage: check_instruction_sets.sh OBJDUMP LIBRARY
+set -euo pipefail
+objdump=$1
+library=$2
+
+listing=$("$objdump" -d -C --no-show-raw-insn "$library")
+report=$(awk '
+  /^[0-9a-f]+ <.*>:$/ {
+    name = substr($0, index($0, "<"), length($0) - index($0, "<"))
+    avx = (name ~ /avx2?[<(]/)
+    assist = (name ~ /\(tarnel::aes_ni::Schedule\)0>/)
+    enclast = (name ~ /\(tarnel::aes_ni::Schedule\)1>/)
+    backend = (name ~ /tarnel::aes_ni_decrypt\(|parse_aes_ni\(/)
+    if (assist || enclast) { schedules[name] = assist ? "aeskeygenassist" : "aesenclast"; seen[name] = 0 }
+    if (avx) { avx_count++ }
+    next
+  }
+  name == "" || NF == 0 { next }
+  {
+    line = $0
+    sub(/^ *[0-9a-f]+:[ \t]*/, "", line)
+    n = split(line, parts, /[ \t]+/)
+    mnemonic = parts[1]
+    vector = (line ~ /%[xyz]mm[0-9]/)
+    if (!avx && (mnemonic ~ /^vzero/ || (vector && mnemonic ~ /^v/))) {
+      print "vex: " name ": " line
+    }
+    if (avx && vector && mnemonic !~ /^v/) {
+      print "sse: " name ": " line
+    }
+    if (mnemonic ~ /^v?aeskeygenassist$/ && !assist && !backend) {
+      print "assist: " name ": " line
+    }
+    if (name in schedules && mnemonic ~ ("^v?" schedules[name] "$")) { seen[name]++ }
+  }
+  END {
+    for (f in schedules) {
+      paths++
+      if (seen[f] == 0) { print "schedule: " f " has no " schedules[f] }
+    }
+    print "avx " avx_count + 0
+    print "paths " paths + 0
+  }
+' <<<"$listing")
+
+avx=$(sed -n 's/^avx //p' <<<"$report")
+paths=$(sed -n 's/^paths //p' <<<"$report")
+# The two AVX2 decoders and parse paths, and the four fused parse paths.
+if [ "$avx" -lt 4 ] || [ "$paths" -lt 4 ]; then
+  echo "found $avx AVX2 functions (4 at the least) and $paths fused parse paths (4): nothing checked"
+  exit 1
+fi
+status=0
+for kind in vex:"VEX or EVEX instructions outside the AVX2 paths" \
+  sse:"legacy-SSE vector instructions in an AVX2 path" \
+  assist:"AESKEYGENASSIST outside its schedule" \
+  schedule:"a path without the instruction of its schedule"; do
+  found=$(sed -n "s/^${kind%%:*}: //p" <<<"$report")
+  if [ -n "$found" ]; then
+    echo "${kind#*:}:"
+    echo "$found"
+    status=1
+  fi
+done
+if [ "$status" -eq 0 ]; then
+  echo "each path runs its own instruction set: $avx AVX2 functions, $paths fused parse paths"
+fi
+exit "$status"
