@@ -12,27 +12,28 @@
 namespace tarnel {
 
 // Chooses the function, keeps it in slot and calls it. Out of line, so
-// that the caller's own path stays a load and a jump.
-template <typename Function, typename... Args>
-[[gnu::noinline, gnu::cold]] void choose_and_call(std::atomic<Function> &slot, Function (*choose)(),
-                                                  Args... args) {
+// that the caller's own path stays a load and a jump; the three arguments
+// come first, where the caller has them (the first three argument
+// registers), so that neither path moves them.
+template <typename Function, typename A, typename B, typename C>
+[[gnu::noinline, gnu::cold]] void choose_and_call(A a, B b, C c, std::atomic<Function> &slot,
+                                                  Function (*choose)()) {
   const Function function = choose();
   slot.store(function, std::memory_order_relaxed);
-  function(args...);
+  function(a, b, c);
 }
 
-// Calls the function in slot with args, choosing it by choose if there is
-// none yet. Both calls are tail calls: the arguments stay in their
-// registers.
-template <typename Function, typename... Args>
+// Calls the function in slot with a, b and c, choosing it by choose if
+// there is none yet. Both calls are tail calls.
+template <typename Function, typename A, typename B, typename C>
 [[gnu::always_inline]] inline void call_chosen(std::atomic<Function> &slot, Function (*choose)(),
-                                               Args... args) {
+                                               A a, B b, C c) {
   const Function function = slot.load(std::memory_order_relaxed);
   if (function != nullptr) {
-    function(args...);
+    function(a, b, c);
     return;
   }
-  choose_and_call(slot, choose, args...);
+  choose_and_call(a, b, c, slot, choose);
 }
 
 }  // namespace tarnel

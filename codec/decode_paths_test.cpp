@@ -7,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "backends.h"
 #include "exhaustive.h"
+#include "instructions.h"
+#include "tarnel.h"
 #include "test_support.h"
 
 namespace {
@@ -51,6 +55,89 @@ TEST_P(DecodePaths, ManyBlocksAndANulAnywhere) {
       const std::vector<uint8_t> want = tarnel_test::reference_decode(alphabet, text.c_str(), n);
       ASSERT_EQ(tarnel_test::decode_checked(decoder(), text.c_str(), n), want)
           << "n=" << n << " NUL at " << nul;
+    }
+  }
+}
+
+// Every store at every alignment: the destination and the text at each
+// offset within two of the widest vectors, for lengths that end in a
+// whole block, a part of one and many; bytes around the output untouched.
+TEST_P(DecodePaths, AnyAlignmentOfTheTextAndTheOutput) {
+  constexpr size_t kOffsets = 64;
+  constexpr size_t kMaxBytes = 3 * 32 + 5;
+  const char *alphabet = GetParam().alphabet;
+  for (const size_t n : {size_t{16}, size_t{21}, size_t{32}, size_t{48}, kMaxBytes}) {
+    std::string text;
+    for (size_t i = 0; i < 2 * n; ++i) {
+      text += alphabet[(i * 7 + n) % 16];
+    }
+    const std::vector<uint8_t> want = tarnel_test::reference_decode(alphabet, text.c_str(), n);
+    for (size_t text_at = 0; text_at < kOffsets; text_at += 3) {
+      alignas(64) char source[kOffsets + 2 * kMaxBytes + 1] = {};
+      std::memcpy(source + text_at, text.c_str(), text.size() + 1);
+      for (size_t out_at = 0; out_at < kOffsets; ++out_at) {
+        alignas(64) uint8_t out[kOffsets + kMaxBytes + 64];
+        std::memset(out, tarnel_test::kCanary, sizeof out);
+        decoder()(out + out_at, source + text_at, n);
+        ASSERT_EQ(0, std::memcmp(out + out_at, want.data(), n))
+            << "n=" << n << " text at " << text_at << " output at " << out_at;
+        for (size_t i = 0; i < sizeof out; ++i) {
+          if (i < out_at || i >= out_at + n) {
+            ASSERT_EQ(out[i], tarnel_test::kCanary)
+                << "n=" << n << " output at " << out_at << ": byte " << i << " written";
+          }
+        }
+      }
+    }
+  }
+}
+
+// Counted in instructions, not in time: each path takes fewer for 128
+// characters than the one it is preferred to (AVX2 to SSSE3, SSSE3 to
+// SSE2), and the public decoders run the chosen one, chosen once.
+TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
+  constexpr size_t kBytes = 64;
+  std::string hex;
+  std::string modhex;
+  for (size_t i = 0; i < 2 * kBytes; ++i) {
+    hex += tarnel_test::kHexAlphabet[i % 16];
+    modhex += tarnel_test::kModhexAlphabet[i % 16];
+  }
+  uint8_t out[kBytes];
+  tarnel_hex_decode(out, hex.c_str(), kBytes);  // binds the calls, makes the choices
+  tarnel_modhex_decode(out, modhex.c_str(), kBytes);
+  const auto cost = [&](tarnel::DecodeFunction decode, const std::string &text) {
+    return tarnel_test::instructions_of([&] { decode(out, text.c_str(), kBytes); });
+  };
+  if (cost(tarnel_hex_decode, hex) == 0) {
+    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
+  }
+  if (!tarnel_test::kCountsAreTheCode) {
+    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
+  }
+  const DecodePath chosen = tarnel::decode_default_path();
+  struct Decoder {
+    tarnel::DecodeFunction public_decoder;
+    tarnel::DecodeFunction (*of)(DecodePath);
+    const std::string *text;
+  };
+  for (const auto &[public_decoder, of, text] :
+       {Decoder{tarnel_hex_decode, tarnel::hex_decoder, &hex},
+        Decoder{tarnel_modhex_decode, tarnel::modhex_decoder, &modhex}}) {
+    const long direct = cost(of(chosen), *text);
+    EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
+    // The table lists each alphabet's paths from the slowest to the fastest.
+    long slower = 0;
+    for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
+      if (d.of != of || !tarnel::decode_path_available(d.path)) {
+        continue;
+      }
+      const long instructions = cost(of(d.path), *text);
+      std::printf("instructions: %s, %zu bytes: %ld\n", d.name, kBytes, instructions);
+      if (slower != 0) {
+        EXPECT_LT(instructions, slower) << d.name;
+      }
+      slower = instructions;
     }
   }
 }

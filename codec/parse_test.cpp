@@ -2,19 +2,21 @@
 // SPDX-License-Identifier: MIT
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "aes.h"
+#include "instructions.h"
+#include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
 
 namespace {
 
 using tarnel_test::Block;
+using tarnel_test::instructions_of;
 
 // FIPS 197, Appendix C.1 (AES-128).
 constexpr Block kFipsKey = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
@@ -74,57 +76,41 @@ TEST(Parse, BuffersAtAnyAlignment) {
   }
 }
 
-#if defined(__x86_64__) || defined(__i386__)
-// Instructions counted one at a time: with the trap flag (EFLAGS bit 8)
-// set, the CPU raises a debug exception after each instruction, which
-// Linux delivers as SIGTRAP. The handler runs with the flag clear, and
-// sigreturn sets it again.
-volatile sig_atomic_t g_steps = 0;
-void count_step(int /*signal*/) { g_steps = g_steps + 1; }
-
-template <typename Body>
-long instructions_of(Body body) {
-  struct sigaction step {};
-  struct sigaction old {};
-  step.sa_handler = count_step;
-  sigaction(SIGTRAP, &step, &old);
-  g_steps = 0;
-#if defined(__x86_64__)
-  asm volatile("pushfq\n\torq $0x100, (%%rsp)\n\tpopfq" : : : "memory", "cc");
-#else
-  asm volatile("pushfl\n\torl $0x100, (%%esp)\n\tpopfl" : : : "memory", "cc");
-#endif
-  body();
-#if defined(__x86_64__)
-  asm volatile("pushfq\n\tandq $~0x100, (%%rsp)\n\tpopfq" : : : "memory", "cc");
-#else
-  asm volatile("pushfl\n\tandl $~0x100, (%%esp)\n\tpopfl" : : : "memory", "cc");
-#endif
-  const long steps = g_steps;
-  sigaction(SIGTRAP, &old, nullptr);
-  return steps;
-}
-
-// tarnel_parse runs the backend that the CPU chose: counted in
-// instructions, not in time, it takes about what that backend takes, and
-// far fewer than the portable one where the CPU has AES instructions.
-TEST(Parse, RunsTheBackendThatTheCpuChose) {
+// Counted in instructions, not in time: tarnel_parse runs the path that
+// the CPU chose, chosen once (a later call costs that path and a few
+// instructions of its own), and far fewer than the portable backend takes
+// where the CPU has AES instructions, a short token's path included.
+TEST(Parse, RunsThePathThatTheCpuChose) {
+  // Binds the call and makes the choice.
   uint8_t out[TARNEL_BLOCK_SIZE];
-  tarnel_parse(kFipsToken, kFipsKey.data(), out);  // binds the call
+  tarnel_parse(kFipsToken, kFipsKey.data(), out);
+  const tarnel::ParseFunction chosen = tarnel::parse_function(tarnel::parse_default_path());
+  const long direct = instructions_of([&] { chosen(kFipsToken, kFipsKey.data(), out); });
   const long parsed = instructions_of([&] { tarnel_parse(kFipsToken, kFipsKey.data(), out); });
+  const std::string short_token(kFipsToken, TARNEL_TOKEN_LENGTH - 1);
+  const long short_parsed =
+      instructions_of([&] { tarnel_parse(short_token.c_str(), kFipsKey.data(), out); });
   const long portable = instructions_of(
       [&] { tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, out, out, kFipsKey.data()); });
   if (parsed == 0 || portable == 0) {
     GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
   }
-  std::printf("instructions: tarnel_parse %ld, the portable backend alone %ld\n", parsed, portable);
+  if (!tarnel_test::kCountsAreTheCode) {
+    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
+  }
+  std::printf(
+      "instructions: the chosen path %ld, tarnel_parse %ld, of a short token %ld, "
+      "the portable backend alone %ld\n",
+      direct, parsed, short_parsed, portable);
+  // The PLT's jump, and the load, test and jump of the kept choice.
+  EXPECT_LE(parsed, direct + tarnel_test::kChosenCallInstructions);
   if (tarnel::aes_default_backend() == tarnel::AesBackend::kAesNi) {
     EXPECT_LT(8 * parsed, portable);
+    EXPECT_LT(8 * short_parsed, portable);
   } else {
     EXPECT_GT(parsed, portable);
   }
 }
-#endif
 
 TEST(Parse, RoundTripsBlocksEncryptedWithNettle) {
   Block key{};

@@ -49,7 +49,8 @@ constexpr NamedPath kPaths[] = {{tarnel::ParsePath::kPortable, "Portable"},
 
 inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
 
-// Every path of the decoders, each alphabet; which this CPU runs,
+// Every path of the decoders, each alphabet, from the slowest to the
+// fastest; which this CPU runs,
 // tarnel::decode_path_available says.
 struct NamedDecoder {
   const char *name;
