@@ -66,6 +66,8 @@ struct Row {
   DecodePath decode;
 };
 
+void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
+
 using tarnel::kCpuAesNi;
 using tarnel::kCpuAmd;
 using tarnel::kCpuAvx2;
