@@ -3,8 +3,8 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's Install commands as they stand there, into a scratch
 # prefix in place of /usr/local, runs the installed tool, then the
-# README's commands that remove the install, and checks that no file is
-# left. Run as root from anywhere in the tree (the commands run ldconfig).
+# README's commands that remove the install, and checks that nothing is
+# left, neither a file nor a directory that the install made. Run as root from anywhere in the tree (the commands run ldconfig).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scratch=$(mktemp -d)
@@ -22,11 +22,12 @@ if [ -z "$install" ] || [ -z "$remove" ]; then
 fi
 bash -euo pipefail -c "${install/prefix=\/usr\/local/prefix=$scratch}" >/dev/null
 "$scratch/bin/inspect-token" ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b jcrugtigeldcjtvthtuddvuneficbrbd >/dev/null
-for file in lib/libtarnel.a include/tarnel.h share/man/man3/tarnel.3; do
+for file in lib/libtarnel.a include/tarnel.h share/man/man3/tarnel.3 \
+  share/doc/inspect-token/LICENSE share/doc/inspect-token/LICENSE.BearSSL; do
   [ -e "$scratch/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 bash -euo pipefail -c "$remove"
-left=$(find "$scratch" ! -type d)
+left=$(find "$scratch" -mindepth 1)
 if [ -n "$left" ]; then
   printf 'left after the removal:\n%s\n' "$left"
   exit 1
