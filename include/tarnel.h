@@ -87,7 +87,12 @@ TARNEL_API TARNEL_NONNULL void tarnel_modhex_encode(char *dst, const uint8_t *sr
  * That copy includes what the caller holds in its registers at the call,
  * which the dynamic linker may save on the stack on a lazily bound first
  * call; link with -z now to avoid that (Debian's dpkg-buildflags add it
- * with hardening=+all or +bindnow, not by default). */
+ * with hardening=+all or +bindnow, not by default). A block that passes
+ * its checksum was made under the key, but may be a replay: a service
+ * also compares its uid and its counter and session use with those it
+ * holds, in constant time, and checks the token's length and alphabet
+ * before the call where it must refuse malformed ones (tarnel(3),
+ * "Validating a token"). */
 TARNEL_API TARNEL_NONNULL void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
 
 /* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial
