@@ -42,6 +42,11 @@ for pkg in libtarnel0 libtarnel-dev inspect-token; do
   debs+=("$deb")
   echo "$(basename "$deb"): Depends: $(dpkg-deb -f "$deb" Depends)"
 done
+# libtarnel0 and libtarnel-dev both carry BearSSL's code.
+for pkg in libtarnel0 libtarnel-dev; do
+  built_using=$(dpkg-deb -f "$work/${pkg}_${version}_${arch}.deb" Built-Using)
+  [[ $built_using == bearssl\ \(=\ * ]] || { echo "$pkg: Built-Using '$built_using'"; exit 1; }
+done
 
 lintian --pedantic -I -E --fail-on error,warning,info,pedantic "$work/inspect-token_${version}_${arch}.changes"
 echo "lintian: no tag"
