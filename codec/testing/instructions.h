@@ -14,9 +14,10 @@
 namespace tarnel_test {
 
 // What a public operation adds to the path it chose, once chosen: the
-// PLT's jump, and the load, test and jump of the kept choice. Choosing
-// again on each call costs tens more.
-constexpr long kChosenCallInstructions = 8;
+// PLT's jump, and the load, test and jump of the kept choice; on 32-bit
+// x86, finding the GOT first (17 in all). Choosing again on each call
+// costs some fifty more.
+constexpr long kChosenCallInstructions = 24;
 
 // Under AddressSanitizer the checks it adds to each load and store
 // outnumber the code's own instructions: there a count measures them.
