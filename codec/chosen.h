@@ -1,15 +1,29 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// A function chosen for this CPU on its first use and then kept, so that
-// each call of a public operation is one load and one jump. Every thread
-// that races to choose finds the same function, so relaxed order is all
-// it takes. Internal to the library.
+// What is chosen for this CPU on its first use and then kept: a value
+// (the CPU's features), or a function, so that each call of a public
+// operation is one load and one jump. Every thread that races to choose
+// finds the same, so relaxed order is all it takes. Internal to the
+// library.
 #ifndef TARNEL_CHOSEN_H
 #define TARNEL_CHOSEN_H
 
 #include <atomic>
 
 namespace tarnel {
+
+// The value in slot, computed by compute on the first call and then kept
+// (a slot that holds T{} holds none yet). Threads that race to compute
+// it find the same value, so relaxed order is all it takes.
+template <typename T>
+T kept(std::atomic<T> &slot, T (*compute)()) {
+  T value = slot.load(std::memory_order_relaxed);
+  if (value == T{}) {
+    value = compute();
+    slot.store(value, std::memory_order_relaxed);
+  }
+  return value;
+}
 
 // Chooses the function, keeps it in slot and calls it. Out of line, so
 // that the caller's own path stays a load and a jump; the three arguments

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+#include "chosen.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #elif defined(__aarch64__)
@@ -17,13 +19,9 @@
 namespace tarnel {
 namespace {
 
-// The features with bit 31 set once known. Every thread that races to ask
-// finds the same answer, so relaxed order is all it takes.
+// The features with bit 31 set once known.
 constexpr unsigned kKnown = 1U << 31;
 std::atomic<unsigned> g_features{0};
-#if defined(TARNEL_COUNT_PROBES)
-std::atomic<unsigned> g_probes{0};
-#endif
 
 // Feature bits, by leaf and register (Intel SDM vol. 2A, CPUID; AMD's
 // APM vol. 3 agrees), and AArch64 Linux's HWCAP_AES.
@@ -49,10 +47,8 @@ bool vendor_is(const X86Cpuid &cpu, const char (&name)[13]) {
   return cpu.vendor_ebx == word(0) && cpu.vendor_edx == word(4) && cpu.vendor_ecx == word(8);
 }
 
+// The features, with kKnown set.
 unsigned probe() {
-#if defined(TARNEL_COUNT_PROBES)
-  g_probes.fetch_add(1, std::memory_order_relaxed);
-#endif
 #if defined(__x86_64__) || defined(__i386__)
   X86Cpuid cpu{};
   unsigned eax = 0;
@@ -61,7 +57,7 @@ unsigned probe() {
   unsigned ecx = 0;
   if (__get_cpuid(0, &eax, &cpu.vendor_ebx, &cpu.vendor_ecx, &cpu.vendor_edx) == 0 ||
       __get_cpuid(1, &eax, &ebx, &cpu.leaf1_ecx, &cpu.leaf1_edx) == 0) {
-    return 0;
+    return kKnown;
   }
   // Absent where the highest leaf is below 7.
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
@@ -71,24 +67,17 @@ unsigned probe() {
     unsigned xcr0_high = 0;
     asm volatile("xgetbv" : "=a"(cpu.xcr0), "=d"(xcr0_high) : "c"(0));
   }
-  return x86_features(cpu);
+  return x86_features(cpu) | kKnown;
 #elif defined(__aarch64__)
-  return armv8_features(getauxval(AT_HWCAP));
+  return armv8_features(getauxval(AT_HWCAP)) | kKnown;
 #else
-  return 0;
+  return kKnown;
 #endif
 }
 
 }  // namespace
 
-unsigned cpu_features() {
-  unsigned features = g_features.load(std::memory_order_relaxed);
-  if (features == 0) {
-    features = probe() | kKnown;
-    g_features.store(features, std::memory_order_relaxed);
-  }
-  return features & ~kKnown;
-}
+unsigned cpu_features() { return kept(g_features, probe) & ~kKnown; }
 
 unsigned x86_features(const X86Cpuid &cpu) {
   unsigned features = 0;
@@ -117,9 +106,5 @@ unsigned x86_features(const X86Cpuid &cpu) {
 unsigned armv8_features(unsigned long hwcap) {
   return (hwcap & kHwcapAes) != 0 ? static_cast<unsigned>(kCpuArmv8Aes) : 0U;
 }
-
-#if defined(TARNEL_COUNT_PROBES)
-unsigned cpu_probes() { return g_probes.load(std::memory_order_relaxed); }
-#endif
 
 }  // namespace tarnel

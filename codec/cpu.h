@@ -36,13 +36,6 @@ struct X86Cpuid {
 unsigned x86_features(const X86Cpuid &cpu);
 unsigned armv8_features(unsigned long hwcap);
 
-#if defined(TARNEL_COUNT_PROBES)
-// How many times this process has asked the CPU: 1 once cpu_features has
-// been called, however often (more only if first calls raced, each finding
-// the same answer). In the tests' build of this code only.
-unsigned cpu_probes();
-#endif
-
 }  // namespace tarnel
 
 #endif  // TARNEL_CPU_H

@@ -20,15 +20,7 @@ namespace {
 
 std::atomic<tarnel::ParseFunction> g_parse{nullptr};
 
-tarnel::ParseFunction choose() {
-  // A test build may fix the path, to run the whole tool on one that this
-  // CPU would not choose; the library itself has no such setting.
-#if defined(TARNEL_TEST_PATH)
-  return tarnel::parse_function(tarnel::ParsePath::TARNEL_TEST_PATH);
-#else
-  return tarnel::parse_function(tarnel::parse_default_path());
-#endif
-}
+tarnel::ParseFunction choose() { return tarnel::parse_function(tarnel::parse_default_path()); }
 
 }  // namespace
 

@@ -24,7 +24,7 @@ status=0
 abidiff "$baseline" "$library" || status=$?
 if [ "$status" -ne 0 ]; then
   echo "abi: $library differs from the baseline (abidiff status $status);"
-  echo "if the change is meant, run: bash codec/abi/check.sh $library --update"
+  echo "if the change is meant, run: bash packaging/abi/check.sh $library --update"
   exit 1
 fi
 echo "abi: $library matches the baseline"
