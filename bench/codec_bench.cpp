@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "aes.h"
@@ -129,7 +132,7 @@ void limit_hex_avx2(const Inputs &in) {
 enum class Kind { kOther, kParse, kParseLimit, kModhex, kModhexLimit, kHex, kHexLimit };
 
 struct Case {
-  const char *name;
+  std::string name;
   void (*call)(const Inputs &);
   bool available;
   Kind kind;
@@ -151,13 +154,13 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-const char *path_name(tarnel::ParsePath path) {
-  for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
-    if (p.path == path) {
-      return p.name;
-    }
+// body(std::integral_constant<size_t, row>) for each row of a table.
+template <size_t kRows, typename Body>
+void for_each_row(Body body) {
+  [&]<size_t... kRow>(std::index_sequence<kRow...>) {
+    (body(std::integral_constant<size_t, kRow>{}), ...);
   }
-  return "?";
+  (std::make_index_sequence<kRows>{});
 }
 
 }  // namespace
@@ -176,57 +179,66 @@ int main(int argc, char **argv) {
   const auto decodes = [](DecodePath p) { return tarnel::decode_path_available(p); };
   const bool aes_ni = here(ParsePath::kSsse3Assist);
   const bool avx2 = here(ParsePath::kAvx2Assist);
-  const std::vector<Case> cases = {
-    {"Nettle set_decrypt_key + decrypt", nettle, true, Kind::kOther},
-    {"tarnel_parse", parse, true, Kind::kParse},
-    {"  path Avx2Assist", parse_on<ParsePath::kAvx2Assist>, avx2, Kind::kOther},
-    {"  path Avx2Enclast", parse_on<ParsePath::kAvx2Enclast>, avx2, Kind::kOther},
-    {"  path Ssse3Assist", parse_on<ParsePath::kSsse3Assist>, aes_ni, Kind::kOther},
-    {"  path Ssse3Enclast", parse_on<ParsePath::kSsse3Enclast>, aes_ni, Kind::kOther},
-    {"  path AesNi (decode, then backend)", parse_on<ParsePath::kAesNi>, here(ParsePath::kAesNi),
-     Kind::kOther},
-    {"  path Armv8", parse_on<ParsePath::kArmv8>, here(ParsePath::kArmv8), Kind::kOther},
-    {"  path Portable", parse_on<ParsePath::kPortable>, true, Kind::kOther},
-#if defined(__x86_64__)
-    {"limit: parse, AVX2, AESKEYGENASSIST", limit_parse_avx2<Schedule::kKeygenAssist>, avx2,
-     Kind::kParseLimit},
-    {"limit: parse, AVX2, AESENCLAST", limit_parse_avx2<Schedule::kEnclast>, avx2,
-     Kind::kParseLimit},
-    {"limit: parse, SSE, AESKEYGENASSIST", limit_parse_sse<Schedule::kKeygenAssist>, aes_ni,
-     Kind::kParseLimit},
-    {"limit: parse, SSE, AESENCLAST", limit_parse_sse<Schedule::kEnclast>, aes_ni,
-     Kind::kParseLimit},
-    {"AES-NI alone, AESKEYGENASSIST schedule", schedule_alone<Schedule::kKeygenAssist>, aes_ni,
-     Kind::kOther},
-    {"AES-NI alone, PSHUFB+AESENCLAST schedule", schedule_alone<Schedule::kEnclast>, aes_ni,
-     Kind::kOther},
-#endif
-    {"AES-NI backend, wipes included", backend<AesBackend::kAesNi>,
-     tarnel::aes_backend_available(AesBackend::kAesNi), Kind::kOther},
-    {"ARMv8 backend, wipes included", backend<AesBackend::kArmv8>,
-     tarnel::aes_backend_available(AesBackend::kArmv8), Kind::kOther},
-    {"portable backend, wipes included", backend<AesBackend::kPortable>, true, Kind::kOther},
-    {"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex},
-    {"  ModHex path Avx2", modhex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2),
-     Kind::kOther},
-    {"  ModHex path Ssse3", modhex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3),
-     Kind::kOther},
-    {"  ModHex path Vector", modhex_path<DecodePath::kVector>, true, Kind::kOther},
-#if defined(__x86_64__)
-    {"limit: ModHex decoder, AVX2", limit_modhex_avx2, avx2, Kind::kModhexLimit},
-    {"limit: ModHex decoder, SSE", limit_modhex_sse, decodes(DecodePath::kSsse3),
-     Kind::kModhexLimit},
-#endif
-    {"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex},
-    {"  hex path Avx2", hex_path<DecodePath::kAvx2>, decodes(DecodePath::kAvx2), Kind::kOther},
-    {"  hex path Ssse3", hex_path<DecodePath::kSsse3>, decodes(DecodePath::kSsse3), Kind::kOther},
-    {"  hex path Vector", hex_path<DecodePath::kVector>, true, Kind::kOther},
-#if defined(__x86_64__)
-    {"limit: hex decoder, AVX2", limit_hex_avx2, avx2, Kind::kHexLimit},
-    {"limit: hex decoder, SSE", limit_hex_sse, decodes(DecodePath::kSsse3), Kind::kHexLimit},
-#endif
-    {"tarnel_crc16, 16 bytes", crc16, true, Kind::kOther},
+  std::vector<Case> cases = {
+      {"Nettle set_decrypt_key + decrypt", nettle, true, Kind::kOther},
+      {"tarnel_parse", parse, true, Kind::kParse},
   };
+  // Each row of each table, under the operation it is a path of.
+  for_each_row<tarnel::kParsePathCount>([&](auto row) {
+    constexpr auto path = static_cast<ParsePath>(decltype(row)::value);
+    cases.push_back({std::string("  path ") + tarnel::parse_path(path).name, parse_on<path>,
+                     here(path), Kind::kOther});
+  });
+#if defined(__x86_64__)
+  cases.insert(cases.end(),
+               {
+                   {"limit: parse, AVX2, AESKEYGENASSIST",
+                    limit_parse_avx2<Schedule::kKeygenAssist>, avx2, Kind::kParseLimit},
+                   {"limit: parse, AVX2, AESENCLAST", limit_parse_avx2<Schedule::kEnclast>, avx2,
+                    Kind::kParseLimit},
+                   {"limit: parse, SSE, AESKEYGENASSIST", limit_parse_sse<Schedule::kKeygenAssist>,
+                    aes_ni, Kind::kParseLimit},
+                   {"limit: parse, SSE, AESENCLAST", limit_parse_sse<Schedule::kEnclast>, aes_ni,
+                    Kind::kParseLimit},
+                   {"AES-NI alone, AESKEYGENASSIST schedule",
+                    schedule_alone<Schedule::kKeygenAssist>, aes_ni, Kind::kOther},
+                   {"AES-NI alone, PSHUFB+AESENCLAST schedule", schedule_alone<Schedule::kEnclast>,
+                    aes_ni, Kind::kOther},
+               });
+#endif
+  for_each_row<tarnel::kAesBackendCount>([&](auto row) {
+    constexpr auto b = static_cast<AesBackend>(decltype(row)::value);
+    cases.push_back({std::string(tarnel::aes_backend(b).name) + " backend, wipes included",
+                     backend<b>, tarnel::aes_backend_available(b), Kind::kOther});
+  });
+  cases.push_back({"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex});
+  for_each_row<tarnel::kDecodePathCount>([&](auto row) {
+    constexpr auto path = static_cast<DecodePath>(decltype(row)::value);
+    cases.push_back({std::string("  ModHex path ") + tarnel::kModhexDecoders[row].name,
+                     modhex_path<path>, decodes(path), Kind::kOther});
+  });
+#if defined(__x86_64__)
+  cases.insert(cases.end(),
+               {
+                   {"limit: ModHex decoder, AVX2", limit_modhex_avx2, avx2, Kind::kModhexLimit},
+                   {"limit: ModHex decoder, SSE", limit_modhex_sse, decodes(DecodePath::kSsse3),
+                    Kind::kModhexLimit},
+               });
+#endif
+  cases.push_back({"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex});
+  for_each_row<tarnel::kDecodePathCount>([&](auto row) {
+    constexpr auto path = static_cast<DecodePath>(decltype(row)::value);
+    cases.push_back({std::string("  hex path ") + tarnel::kHexDecoders[row].name, hex_path<path>,
+                     decodes(path), Kind::kOther});
+  });
+#if defined(__x86_64__)
+  cases.insert(cases.end(), {
+                                {"limit: hex decoder, AVX2", limit_hex_avx2, avx2, Kind::kHexLimit},
+                                {"limit: hex decoder, SSE", limit_hex_sse,
+                                 decodes(DecodePath::kSsse3), Kind::kHexLimit},
+                            });
+#endif
+  cases.push_back({"tarnel_crc16, 16 bytes", crc16, true, Kind::kOther});
   // Each slice about a quarter of a millisecond, from a first timing.
   std::vector<size_t> iterations(cases.size());
   std::vector<std::vector<double>> ns(cases.size());  // per call, one a round
@@ -246,14 +258,14 @@ int main(int argc, char **argv) {
   std::printf("%-42s %9s %10s\n", "per call, median of the rounds", "ns", "vs Nettle");
   for (size_t c = 0; c < cases.size(); ++c) {
     if (!cases[c].available) {
-      std::printf("%-42s %9s %10s\n", cases[c].name, "-", "(not here)");
+      std::printf("%-42s %9s %10s\n", cases[c].name.c_str(), "-", "(not here)");
       continue;
     }
     std::vector<double> ratios;
     for (size_t r = 0; r < ns[c].size(); ++r) {
       ratios.push_back(ns[c][r] / ns[0][r]);
     }
-    std::printf("%-42s %9.1f %10.3f\n", cases[c].name, median(ns[c]), median(ratios));
+    std::printf("%-42s %9.1f %10.3f\n", cases[c].name.c_str(), median(ns[c]), median(ratios));
   }
   // Each operation against the fastest of its limits, round by round.
   const auto ratio_to_limit = [&](Kind kind, Kind limit_kind, const char *what) {
@@ -287,7 +299,7 @@ int main(int argc, char **argv) {
   ratio_to_limit(Kind::kHex, Kind::kHexLimit, "tarnel_hex_decode");
   const unsigned features = tarnel::cpu_features();
   std::printf("(%ld interleaved rounds; tarnel_parse runs path %s; CPU %s%s%s)\n", rounds,
-              path_name(tarnel::parse_default_path()),
+              tarnel::parse_path(tarnel::parse_default_path()).name,
               (features & tarnel::kCpuAmd) != 0 ? "AMD" : "not AMD",
               (features & tarnel::kCpuAesNi) != 0 ? ", AES-NI" : "",
               (features & tarnel::kCpuAvx2) != 0 ? ", AVX2" : "");

@@ -7,43 +7,36 @@
 #include "wipe.h"
 
 namespace tarnel {
+namespace {
 
-bool aes_backend_available(AesBackend backend) { return aes_backend_runs(backend, cpu_features()); }
-
-AesBackend aes_default_backend() { return aes_backend_for(cpu_features()); }
-
-bool aes_backend_runs(AesBackend backend, unsigned features) {
-  return backend == AesBackend::kPortable || backend == aes_backend_for(features);
-}
-
-AesBackend aes_backend_for(unsigned features) {
-  if ((features & kCpuAesNi) != 0) {
-    return AesBackend::kAesNi;
-  }
-  if ((features & kCpuArmv8Aes) != 0) {
-    return AesBackend::kArmv8;
-  }
-  return AesBackend::kPortable;
-}
-
-void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in, const uint8_t *key) {
-  // The backend is public (it follows the CPU), so branching on it is safe.
-  switch (backend) {
-    case AesBackend::kAesNi:
-      aes_ni_decrypt(out, in, key);
-      // The round keys stay in registers on x86-64; 32-bit x86 has too few.
-      burn_stack<kAesNiStackDepth>();
-      clear_sse_registers();
-      break;
-    case AesBackend::kArmv8:
-      armv8_decrypt(out, in, key);
-      break;
-    case AesBackend::kPortable:
-      portable_decrypt(out, in, key);
-      burn_stack<kPortableStackDepth>();
-      break;
-  }
+// Each backend with the wipes it needs. The round keys stay in registers
+// on x86-64; 32-bit x86 has too few, and the portable backend keeps its
+// bitsliced state in its frame: those are burned.
+void aes_ni_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
+  aes_ni_decrypt(out, in, key);
+  burn_stack<kAesNiStackDepth>();
+  clear_sse_registers();
   clear_registers();
 }
+
+void armv8_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
+  armv8_decrypt(out, in, key);
+  clear_registers();
+}
+
+void portable_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
+  portable_decrypt(out, in, key);
+  burn_stack<kPortableStackDepth>();
+  clear_registers();
+}
+
+}  // namespace
+
+constexpr Path<BlockFunction> kAesBackends[kAesBackendCount] = {
+    {"AesNi", aes_ni_block, kCpuAesNi, 0},
+    {"Armv8", armv8_block, kCpuArmv8Aes, 0},
+    {"Portable", portable_block, 0, 0},
+};
+static_assert(well_formed(kAesBackends));
 
 }  // namespace tarnel

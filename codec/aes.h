@@ -9,37 +9,64 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cpu.h"
+#include "paths.h"
+
 namespace tarnel {
 
 constexpr size_t kBlockSize = 16;  // bytes of one AES block
 constexpr size_t kKeySize = 16;    // bytes of an AES-128 key
 
+// The rows of kAesBackends.
 enum class AesBackend : unsigned char {
-  kAesNi = 1,     // x86 AES instructions (AES-NI), round keys in registers
-  kPortable = 2,  // bitsliced portable C (BearSSL aes_ct64)
-  kArmv8 = 3,     // ARMv8 Cryptography Extensions, round keys in registers
+  kAesNi,     // x86 AES instructions (AES-NI), round keys in registers
+  kArmv8,     // ARMv8 Cryptography Extensions, round keys in registers
+  kPortable,  // bitsliced portable C (BearSSL aes_ct64)
 };
+constexpr size_t kAesBackendCount = 3;
 
-// Whether this CPU can run backend. The portable one runs everywhere.
-bool aes_backend_available(AesBackend backend);
+// Decrypts the kBlockSize bytes at in under the kKeySize bytes of key and
+// writes kBlockSize bytes to out. out may be in or key (both are read
+// before out is written); no other overlap. Before it returns, whatever the
+// cipher left on the stack below the caller and in the registers that a
+// call may clobber is overwritten.
+using BlockFunction = void (*)(uint8_t *out, const uint8_t *in, const uint8_t *key);
 
-// The CPU's AES instructions where it has them, else the portable
-// backend. The CPU is asked once per process (cpu.h); safe to call from
-// any number of threads.
-AesBackend aes_default_backend();
+// The backends, fastest first, each a BlockFunction with its wipes.
+extern const Path<BlockFunction> kAesBackends[kAesBackendCount];
 
-// The same two for a CPU with the features given (cpu.h's bits).
-bool aes_backend_runs(AesBackend backend, unsigned features);
-AesBackend aes_backend_for(unsigned features);
+inline const Path<BlockFunction> &aes_backend(AesBackend backend) {
+  return kAesBackends[static_cast<size_t>(backend)];
+}
+// Whether a CPU with the features given (cpu.h's bits) runs backend, and
+// the one it gets.
+inline bool aes_backend_runs(AesBackend backend, unsigned features) {
+  return path_runs(aes_backend(backend), features);
+}
+inline AesBackend aes_backend_for(unsigned features) {
+  return static_cast<AesBackend>(path_for(kAesBackends, features));
+}
+// The same for this CPU, asked once per process (cpu.h); safe to call
+// from any number of threads.
+inline bool aes_backend_available(AesBackend backend) {
+  return aes_backend_runs(backend, cpu_features());
+}
+inline AesBackend aes_default_backend() { return aes_backend_for(cpu_features()); }
 
-// Decrypts the kBlockSize bytes at in under the kKeySize bytes of key with
-// backend, which must be available, and writes kBlockSize bytes to out.
-// out may be in or key (both are read before out is written); no other
-// overlap. Before it returns, whatever the cipher left on the stack below
-// the caller and in the registers that a call may clobber is overwritten.
-void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in, const uint8_t *key);
+// Decrypts with backend, which must be available: as BlockFunction.
+inline void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in,
+                              const uint8_t *key) {
+  aes_backend(backend).function(out, in, key);
+}
 
-// The backends themselves, without the wipes; each in its own file.
+namespace aes_ni {
+// The two forms of the AES-NI key schedule (aes_ni.h): AESKEYGENASSIST,
+// fast on AMD's CPUs, or PSHUFB and AESENCLAST, fast on every other.
+enum class Schedule : unsigned char { kKeygenAssist, kEnclast };
+}  // namespace aes_ni
+
+// The ciphers themselves, without the wipes; each in its own file, built
+// for every target (a trap where the target lacks the instructions).
 void aes_ni_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
 void armv8_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
 void portable_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);

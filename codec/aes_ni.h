@@ -17,17 +17,18 @@
 
 #include <cstdint>
 
+#include "aes.h"
+
 #define TARNEL_AESNI [[gnu::target("aes,sse2"), gnu::always_inline]] inline
 
 namespace tarnel::aes_ni {
 
-// Two ways to SubWord(RotWord(w[4i - 1])) ^ Rcon[i]. AESKEYGENASSIST gives
-// it in its top lane; it is as fast as any AES instruction on AMD's CPUs,
-// but microcoded, several times slower, on Intel's. PSHUFB puts
-// RotWord(w[4i - 1]) in all four columns, where ShiftRows moves nothing,
-// and AESENCLAST then adds SubWord and, as its round key, Rcon in every
-// column.
-enum class Schedule : unsigned char { kKeygenAssist, kEnclast };
+// Two ways to SubWord(RotWord(w[4i - 1])) ^ Rcon[i] (Schedule, aes.h).
+// AESKEYGENASSIST gives it in its top lane; it is as fast as any AES
+// instruction on AMD's CPUs, but microcoded, several times slower, on
+// Intel's. PSHUFB puts RotWord(w[4i - 1]) in all four columns, where
+// ShiftRows moves nothing, and AESENCLAST then adds SubWord and, as its
+// round key, Rcon in every column.
 
 template <int kRcon>
 TARNEL_AESNI __m128i assist_word(__m128i key) {

@@ -14,6 +14,8 @@ enum CpuFeature : unsigned {
   kCpuAmd = 1U << 2,       // an AMD (or Hygon) x86 CPU: AESKEYGENASSIST is fast
   kCpuArmv8Aes = 1U << 3,  // the ARMv8 Cryptography Extensions' AES
   kCpuSsse3 = 1U << 4,     // x86 SSSE3
+  // No CPU has it: what a path needs on a target that has no code for it.
+  kCpuNever = 1U << 30,
 };
 
 // The features of this CPU: asked on the first call, then kept for the

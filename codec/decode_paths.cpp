@@ -59,64 +59,38 @@ template <typename Vector, typename Block>
 
 #undef TARNEL_DECODE_BLOCKS
 
-constexpr bool kBlocksTarget = true;
+constexpr unsigned kBlocks = 0;
 #else
-constexpr bool kBlocksTarget = false;
-#endif
-
-template <typename Vector, typename Block128, typename Block256>
-DecodeFunction decoder(DecodePath path) {
-  // The path is public (it follows the CPU), so branching on it is safe.
-  switch (path) {
-#if defined(__x86_64__)
-    case DecodePath::kSsse3:
-      return decode_ssse3<Vector, Block128>;
-    case DecodePath::kAvx2:
-      return decode_avx2<Vector, Block256>;
-#endif
-    default:
-      return decode_vector<Vector>;
-  }
+// Never run: their rows need what no CPU of this target has.
+template <typename Vector, typename Block>
+void decode_ssse3(uint8_t *, const char *, size_t) {
+  __builtin_trap();
 }
+template <typename Vector, typename Block>
+void decode_avx2(uint8_t *, const char *, size_t) {
+  __builtin_trap();
+}
+namespace blocks {
+using Hex = void;
+using Hex256 = void;
+using Modhex = void;
+using Modhex256 = void;
+}  // namespace blocks
+constexpr unsigned kBlocks = kCpuNever;
+#endif
 
 }  // namespace
 
-bool decode_path_available(DecodePath path) { return decode_path_runs(path, cpu_features()); }
-
-DecodePath decode_default_path() { return decode_path_for(cpu_features()); }
-
-bool decode_path_runs(DecodePath path, unsigned features) {
-  switch (path) {
-    case DecodePath::kVector:
-      return true;
-    case DecodePath::kSsse3:
-      return kBlocksTarget && (features & kCpuSsse3) != 0;
-    case DecodePath::kAvx2:
-      return kBlocksTarget && (features & kCpuAvx2) != 0;
-  }
-  return false;
-}
-
-DecodePath decode_path_for(unsigned features) {
-  if (decode_path_runs(DecodePath::kAvx2, features)) {
-    return DecodePath::kAvx2;
-  }
-  if (decode_path_runs(DecodePath::kSsse3, features)) {
-    return DecodePath::kSsse3;
-  }
-  return DecodePath::kVector;
-}
-
-#if defined(__x86_64__)
-DecodeFunction hex_decoder(DecodePath path) {
-  return decoder<Hex, blocks::Hex, blocks::Hex256>(path);
-}
-DecodeFunction modhex_decoder(DecodePath path) {
-  return decoder<Modhex, blocks::Modhex, blocks::Modhex256>(path);
-}
-#else
-DecodeFunction hex_decoder(DecodePath path) { return decoder<Hex, void, void>(path); }
-DecodeFunction modhex_decoder(DecodePath path) { return decoder<Modhex, void, void>(path); }
-#endif
+constexpr Path<DecodeFunction> kHexDecoders[kDecodePathCount] = {
+    {"Avx2", decode_avx2<Hex, blocks::Hex256>, kCpuAvx2 | kBlocks, 0},
+    {"Ssse3", decode_ssse3<Hex, blocks::Hex>, kCpuSsse3 | kBlocks, 0},
+    {"Vector", decode_vector<Hex>, 0, 0},
+};
+constexpr Path<DecodeFunction> kModhexDecoders[kDecodePathCount] = {
+    {"Avx2", decode_avx2<Modhex, blocks::Modhex256>, kCpuAvx2 | kBlocks, 0},
+    {"Ssse3", decode_ssse3<Modhex, blocks::Modhex>, kCpuSsse3 | kBlocks, 0},
+    {"Vector", decode_vector<Modhex>, 0, 0},
+};
+static_assert(well_formed(kHexDecoders) && well_formed(kModhexDecoders));
 
 }  // namespace tarnel

@@ -8,35 +8,50 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cpu.h"
+#include "paths.h"
+
 namespace tarnel {
 
+// The rows of kHexDecoders and kModhexDecoders.
 enum class DecodePath : unsigned char {
-  kVector = 1,  // decode.h's choice for the target: SSE2, NEON or the lane decoder
   // x86-64: whole blocks of 32 characters with the block decoders, the
   // rest (and a text that ends inside a block) with kVector's.
-  kSsse3 = 2,
-  kAvx2 = 3,
+  kAvx2,
+  kSsse3,
+  kVector,  // decode.h's choice for the target: SSE2, NEON or the lane decoder
 };
+constexpr size_t kDecodePathCount = 3;
 
-// Whether this CPU can run path.
-bool decode_path_available(DecodePath path);
-
-// The same, and the choice below, for a CPU with the features given
-// (cpu.h's bits).
-bool decode_path_runs(DecodePath path, unsigned features);
-DecodePath decode_path_for(unsigned features);
-
-// The fastest path on this CPU: AVX2, SSSE3 or the vector decoder. Asked
-// once per process (cpu.h).
-DecodePath decode_default_path();
-
-// The decoders' signature and contract (tarnel.h).
+// The decoders' signature and contract (tarnel.h). Each clears the
+// registers before it returns.
 using DecodeFunction = void (*)(uint8_t *dst, const char *text, size_t n);
 
-// The hex and the ModHex decoder of path, which must be available. Each
-// clears the registers before it returns.
-DecodeFunction hex_decoder(DecodePath path);
-DecodeFunction modhex_decoder(DecodePath path);
+// The paths of each decoder, fastest first: AVX2, SSSE3, the vector
+// decoder; the same rows in both.
+extern const Path<DecodeFunction> kHexDecoders[kDecodePathCount];
+extern const Path<DecodeFunction> kModhexDecoders[kDecodePathCount];
+
+// Whether a CPU with the features given (cpu.h's bits) runs path, and the
+// one it gets.
+inline bool decode_path_runs(DecodePath path, unsigned features) {
+  return path_runs(kHexDecoders[static_cast<size_t>(path)], features);
+}
+inline DecodePath decode_path_for(unsigned features) {
+  return static_cast<DecodePath>(path_for(kHexDecoders, features));
+}
+// The same for this CPU, asked once per process (cpu.h).
+inline bool decode_path_available(DecodePath path) {
+  return decode_path_runs(path, cpu_features());
+}
+inline DecodePath decode_default_path() { return decode_path_for(cpu_features()); }
+// The hex and the ModHex decoder of path, which must be available.
+inline DecodeFunction hex_decoder(DecodePath path) {
+  return kHexDecoders[static_cast<size_t>(path)].function;
+}
+inline DecodeFunction modhex_decoder(DecodePath path) {
+  return kModhexDecoders[static_cast<size_t>(path)].function;
+}
 
 }  // namespace tarnel
 

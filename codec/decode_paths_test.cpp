@@ -126,18 +126,16 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
         Decoder{tarnel_modhex_decode, tarnel::modhex_decoder, &modhex}}) {
     const long direct = cost(of(chosen), *text);
     EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
-    // The table lists each alphabet's paths from the slowest to the fastest.
-    long slower = 0;
+    // The table lists each alphabet's paths from the fastest to the slowest.
+    long faster = 0;
     for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
       if (d.of != of || !tarnel::decode_path_available(d.path)) {
         continue;
       }
       const long instructions = cost(of(d.path), *text);
-      std::printf("instructions: %s, %zu bytes: %ld\n", d.name, kBytes, instructions);
-      if (slower != 0) {
-        EXPECT_LT(instructions, slower) << d.name;
-      }
-      slower = instructions;
+      std::printf("instructions: %s, %zu bytes: %ld\n", d.name.c_str(), kBytes, instructions);
+      EXPECT_LT(faster, instructions) << d.name;
+      faster = instructions;
     }
   }
 }

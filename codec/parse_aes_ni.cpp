@@ -5,8 +5,8 @@
 // at once; then the test for a NUL in the token, and its decoding in the
 // vector registers that the round keys leave free (five of sixteen), while
 // the schedule is still in flight; then the decryption, and the clearing.
-// Nothing secret is written to memory: the check_no_spills test reads the
-// disassembly, and the residue test the stack.
+// Nothing secret is written to memory: a spilled round key would stay in
+// the caller's stack after the call.
 #include "parse_paths.h"
 
 #if defined(__x86_64__)
@@ -29,8 +29,10 @@ constexpr size_t kTokenLength = 32;
 // dead on this path: the call clobbers, and the backend clears, every
 // vector register.
 [[gnu::noinline]] void parse_short(const char *token, const uint8_t *key, uint8_t *dst) {
-  parse_with(ParsePath::kAesNi, token, key, dst);
+  parse_decoded<AesBackend::kAesNi>(token, key, dst);
 }
+
+}  // namespace
 
 // Each path computes round keys first, then holds them with an asm that
 // claims to read and change them in their registers, and the token's
@@ -75,23 +77,10 @@ template <Schedule kSchedule>
   clear_registers_avx();
 }
 
-}  // namespace
-
-ParseFunction fused_parse_function(ParsePath path) {
-  switch (path) {
-    case ParsePath::kSsse3Assist:
-      return parse_ssse3<Schedule::kKeygenAssist>;
-    case ParsePath::kSsse3Enclast:
-      return parse_ssse3<Schedule::kEnclast>;
-    case ParsePath::kAvx2Assist:
-      return parse_avx2<Schedule::kKeygenAssist>;
-    case ParsePath::kAvx2Enclast:
-      return parse_avx2<Schedule::kEnclast>;
-    default:
-      break;
-  }
-  __builtin_trap();
-}
+template void parse_ssse3<Schedule::kKeygenAssist>(const char *, const uint8_t *, uint8_t *);
+template void parse_ssse3<Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
+template void parse_avx2<Schedule::kKeygenAssist>(const char *, const uint8_t *, uint8_t *);
+template void parse_avx2<Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
 
 }  // namespace tarnel
 
@@ -99,8 +88,20 @@ ParseFunction fused_parse_function(ParsePath path) {
 
 namespace tarnel {
 
-// Never asked for: parse_path_available says no on other CPUs.
-ParseFunction fused_parse_function(ParsePath) { __builtin_trap(); }
+// Never run: their rows need what no CPU of this target has.
+template <aes_ni::Schedule kSchedule>
+void parse_ssse3(const char *, const uint8_t *, uint8_t *) {
+  __builtin_trap();
+}
+template <aes_ni::Schedule kSchedule>
+void parse_avx2(const char *, const uint8_t *, uint8_t *) {
+  __builtin_trap();
+}
+template void parse_ssse3<aes_ni::Schedule::kKeygenAssist>(const char *, const uint8_t *,
+                                                           uint8_t *);
+template void parse_ssse3<aes_ni::Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
+template void parse_avx2<aes_ni::Schedule::kKeygenAssist>(const char *, const uint8_t *, uint8_t *);
+template void parse_avx2<aes_ni::Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
 
 }  // namespace tarnel
 

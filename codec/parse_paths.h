@@ -5,50 +5,79 @@
 #ifndef TARNEL_PARSE_PATHS_H
 #define TARNEL_PARSE_PATHS_H
 
+#include <cstddef>
 #include <cstdint>
+
+#include "aes.h"
+#include "cpu.h"
+#include "paths.h"
 
 namespace tarnel {
 
+// The rows of kParsePaths.
 enum class ParsePath : unsigned char {
-  // Decode the token (decode.h), then decrypt with one AES backend.
-  kPortable = 1,
-  kArmv8 = 2,
-  kAesNi = 3,  // and the fused paths' way with a token shorter than 32
   // x86-64 with AES-NI, fused: the round keys first, then the token's NUL
   // test, its decoding in the vector registers that the round keys leave
   // free, the decryption and the clearing. The decoder and the key
   // schedule each come in two forms.
-  kSsse3Assist = 4,   // SSSE3 decoder, AESKEYGENASSIST schedule
-  kSsse3Enclast = 5,  // SSSE3 decoder, PSHUFB + AESENCLAST schedule
-  kAvx2Assist = 6,
-  kAvx2Enclast = 7,
+  kAvx2Assist,    // AVX2 decoder, AESKEYGENASSIST schedule
+  kAvx2Enclast,   // AVX2 decoder, PSHUFB + AESENCLAST schedule
+  kSsse3Assist,   // SSSE3 decoder, AESKEYGENASSIST schedule
+  kSsse3Enclast,  // SSSE3 decoder, PSHUFB + AESENCLAST schedule
+  // Decode the token (decode.h), then decrypt with one AES backend.
+  kAesNi,  // and the fused paths' way with a token shorter than 32
+  kArmv8,
+  kPortable,
 };
-
-// Whether this CPU can run path.
-bool parse_path_available(ParsePath path);
-
-// The same, and the choice below, for a CPU with the features given
-// (cpu.h's bits).
-bool parse_path_runs(ParsePath path, unsigned features);
-ParsePath parse_path_for(unsigned features);
-
-// The fastest path on this CPU: fused where it has AES-NI on x86-64, with
-// the AVX2 decoder where it has AVX2, and the schedule that its vendor
-// runs fastest (AESKEYGENASSIST on AMD's, PSHUFB + AESENCLAST elsewhere);
-// else the AES backend's own. Asked once per process (cpu.h).
-ParsePath parse_default_path();
+constexpr size_t kParsePathCount = 7;
 
 // tarnel_parse's signature and contract.
 using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *dst);
 
+// The paths, fastest first: fused where the CPU has AES-NI on x86-64, with
+// the AVX2 decoder where it has AVX2, and the schedule that its vendor
+// runs fastest (AESKEYGENASSIST on AMD's, PSHUFB + AESENCLAST elsewhere);
+// else the AES backend's own.
+extern const Path<ParseFunction> kParsePaths[kParsePathCount];
+
+inline const Path<ParseFunction> &parse_path(ParsePath path) {
+  return kParsePaths[static_cast<size_t>(path)];
+}
+// Whether a CPU with the features given (cpu.h's bits) runs path, and the
+// one it gets.
+inline bool parse_path_runs(ParsePath path, unsigned features) {
+  return path_runs(parse_path(path), features);
+}
+inline ParsePath parse_path_for(unsigned features) {
+  return static_cast<ParsePath>(path_for(kParsePaths, features));
+}
+// The same for this CPU, asked once per process (cpu.h).
+inline bool parse_path_available(ParsePath path) { return parse_path_runs(path, cpu_features()); }
+inline ParsePath parse_default_path() { return parse_path_for(cpu_features()); }
 // The function of path, which must be available.
-ParseFunction parse_function(ParsePath path);
+inline ParseFunction parse_function(ParsePath path) { return parse_path(path).function; }
+inline void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
+  parse_function(path)(token, key, dst);
+}
 
-// tarnel_parse on path, which must be available.
-void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst);
-
-// The function of a fused path, in parse_aes_ni.cpp.
-ParseFunction fused_parse_function(ParsePath path);
+// The paths themselves. The fused ones (parse_aes_ni.cpp), a trap where
+// the target has no AES-NI code for them; declared with the instructions
+// their definitions are built for, which a declaration must repeat.
+#if defined(__x86_64__)
+#define TARNEL_FUSED_TARGET(isa) [[gnu::target(isa)]]
+#else
+#define TARNEL_FUSED_TARGET(isa)
+#endif
+template <aes_ni::Schedule kSchedule>
+TARNEL_FUSED_TARGET("aes,ssse3")
+void parse_ssse3(const char *token, const uint8_t *key, uint8_t *dst);
+template <aes_ni::Schedule kSchedule>
+TARNEL_FUSED_TARGET("aes,avx2")
+void parse_avx2(const char *token, const uint8_t *key, uint8_t *dst);
+#undef TARNEL_FUSED_TARGET
+// The token decoded, then decrypted by backend (parse_decoded.cpp):
+template <AesBackend kBackend>
+void parse_decoded(const char *token, const uint8_t *key, uint8_t *dst);
 
 }  // namespace tarnel
 

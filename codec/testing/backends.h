@@ -6,7 +6,10 @@
 #ifndef TARNEL_BACKENDS_H
 #define TARNEL_BACKENDS_H
 
+#include <cstddef>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
@@ -21,50 +24,60 @@
 
 namespace tarnel_test {
 
-// Every AES backend the library has, and a name for each; which of them
-// this CPU runs, tarnel::aes_backend_available says.
+// The rows of the library's tables by name, for the tests, the bench and
+// the fuzzer that run each one: the AES backends, the paths of
+// tarnel_parse and those of each decoder, fastest first. Which of them
+// this CPU runs, tarnel::*_available says.
 struct NamedBackend {
   tarnel::AesBackend backend;
   const char *name;
 };
-constexpr NamedBackend kBackends[] = {{tarnel::AesBackend::kAesNi, "AesNi"},
-                                      {tarnel::AesBackend::kArmv8, "Armv8"},
-                                      {tarnel::AesBackend::kPortable, "Portable"}};
+inline const std::vector<NamedBackend> kBackends = [] {
+  std::vector<NamedBackend> all;
+  for (size_t row = 0; row < tarnel::kAesBackendCount; ++row) {
+    all.push_back({static_cast<tarnel::AesBackend>(row), tarnel::kAesBackends[row].name});
+  }
+  return all;
+}();
 
-// How GoogleTest shows a backend parameter.
+// How GoogleTest shows a parameter.
 inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
 
-// Every path of tarnel_parse; which this CPU runs, tarnel::parse_path_available says.
 struct NamedPath {
   tarnel::ParsePath path;
   const char *name;
 };
-constexpr NamedPath kPaths[] = {{tarnel::ParsePath::kPortable, "Portable"},
-                                {tarnel::ParsePath::kArmv8, "Armv8"},
-                                {tarnel::ParsePath::kAesNi, "AesNi"},
-                                {tarnel::ParsePath::kSsse3Assist, "Ssse3Assist"},
-                                {tarnel::ParsePath::kSsse3Enclast, "Ssse3Enclast"},
-                                {tarnel::ParsePath::kAvx2Assist, "Avx2Assist"},
-                                {tarnel::ParsePath::kAvx2Enclast, "Avx2Enclast"}};
+inline const std::vector<NamedPath> kPaths = [] {
+  std::vector<NamedPath> all;
+  for (size_t row = 0; row < tarnel::kParsePathCount; ++row) {
+    all.push_back({static_cast<tarnel::ParsePath>(row), tarnel::kParsePaths[row].name});
+  }
+  return all;
+}();
 
 inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
 
-// Every path of the decoders, each alphabet, from the slowest to the
-// fastest; which this CPU runs,
-// tarnel::decode_path_available says.
+// Each path of each decoder, its name the decoder's and the path's.
 struct NamedDecoder {
-  const char *name;
+  std::string name;
   tarnel::DecodePath path;
   tarnel::DecodeFunction (*of)(tarnel::DecodePath);
   const char *alphabet;
 };
-constexpr NamedDecoder kDecoders[] = {
-    {"HexVector", tarnel::DecodePath::kVector, tarnel::hex_decoder, "0123456789abcdef"},
-    {"HexSsse3", tarnel::DecodePath::kSsse3, tarnel::hex_decoder, "0123456789abcdef"},
-    {"HexAvx2", tarnel::DecodePath::kAvx2, tarnel::hex_decoder, "0123456789abcdef"},
-    {"ModhexVector", tarnel::DecodePath::kVector, tarnel::modhex_decoder, "cbdefghijklnrtuv"},
-    {"ModhexSsse3", tarnel::DecodePath::kSsse3, tarnel::modhex_decoder, "cbdefghijklnrtuv"},
-    {"ModhexAvx2", tarnel::DecodePath::kAvx2, tarnel::modhex_decoder, "cbdefghijklnrtuv"}};
+inline const std::vector<NamedDecoder> kDecoders = [] {
+  std::vector<NamedDecoder> all;
+  for (size_t row = 0; row < tarnel::kDecodePathCount; ++row) {
+    const auto path = static_cast<tarnel::DecodePath>(row);
+    all.push_back({std::string("Hex") + tarnel::kHexDecoders[row].name, path, tarnel::hex_decoder,
+                   "0123456789abcdef"});
+  }
+  for (size_t row = 0; row < tarnel::kDecodePathCount; ++row) {
+    const auto path = static_cast<tarnel::DecodePath>(row);
+    all.push_back({std::string("Modhex") + tarnel::kModhexDecoders[row].name, path,
+                   tarnel::modhex_decoder, "cbdefghijklnrtuv"});
+  }
+  return all;
+}();
 
 inline void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
 

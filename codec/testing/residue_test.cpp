@@ -30,6 +30,8 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "aes.h"
@@ -185,57 +187,66 @@ bool decode_path_here() {
 enum class Input { kBytes, kHexText, kModhexText };
 
 struct Case {
-  const char *name;
+  std::string name;
   tarnel_test::Call call;
   Input takes;
   bool (*runs_here)();
 };
 
+// body(std::integral_constant<size_t, row>) for each row of a table.
+template <size_t kRows, typename Body>
+void for_each_row(Body body) {
+  [&]<size_t... kRow>(std::index_sequence<kRow...>) {
+    (body(std::integral_constant<size_t, kRow>{}), ...);
+  }
+  (std::make_index_sequence<kRows>{});
+}
+
 using tarnel::AesBackend;
 using tarnel::DecodePath;
 using tarnel::ParsePath;
-const Case kCases[] = {
-    {"tarnel_parse", parse, Input::kBytes, everywhere},
-    {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere},
-    {"AES-NI backend", decrypt<AesBackend::kAesNi>, Input::kBytes,
-     backend_here<AesBackend::kAesNi>},
-    {"ARMv8 backend", decrypt<AesBackend::kArmv8>, Input::kBytes, backend_here<AesBackend::kArmv8>},
-    {"portable backend", decrypt<AesBackend::kPortable>, Input::kBytes, everywhere},
-    {"parse path Portable", parse_on<ParsePath::kPortable>, Input::kBytes, everywhere},
-    {"parse path Armv8", parse_on<ParsePath::kArmv8>, Input::kBytes, path_here<ParsePath::kArmv8>},
-    {"parse path AesNi", parse_on<ParsePath::kAesNi>, Input::kBytes, path_here<ParsePath::kAesNi>},
-    {"parse path Ssse3Assist", parse_on<ParsePath::kSsse3Assist>, Input::kBytes,
-     path_here<ParsePath::kSsse3Assist>},
-    {"parse path Ssse3Enclast", parse_on<ParsePath::kSsse3Enclast>, Input::kBytes,
-     path_here<ParsePath::kSsse3Enclast>},
-    {"parse path Avx2Assist", parse_on<ParsePath::kAvx2Assist>, Input::kBytes,
-     path_here<ParsePath::kAvx2Assist>},
-    {"parse path Avx2Enclast", parse_on<ParsePath::kAvx2Enclast>, Input::kBytes,
-     path_here<ParsePath::kAvx2Enclast>},
-};
+
+// The public calls that take a key, and each row of the tables of AES
+// backends and of parse paths.
+const std::vector<Case> kCases = [] {
+  std::vector<Case> all = {{"tarnel_parse", parse, Input::kBytes, everywhere},
+                           {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere}};
+  for_each_row<tarnel::kAesBackendCount>([&](auto row) {
+    constexpr auto backend = static_cast<AesBackend>(decltype(row)::value);
+    all.push_back({std::string("backend ") + tarnel::aes_backend(backend).name, decrypt<backend>,
+                   Input::kBytes, backend_here<backend>});
+  });
+  for_each_row<tarnel::kParsePathCount>([&](auto row) {
+    constexpr auto path = static_cast<ParsePath>(decltype(row)::value);
+    all.push_back({std::string("parse path ") + tarnel::parse_path(path).name, parse_on<path>,
+                   Input::kBytes, path_here<path>});
+  });
+  return all;
+}();
 
 // The codecs that see secrets of any length: a key's text, or a decrypted
-// block and the ModHex text of its bytes.
-const Case kCodecs[] = {
-    {"tarnel_hex_decode", hex_decode_n, Input::kHexText, everywhere},
-    {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, everywhere},
-    {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
-    {"tarnel_crc16", crc16_n, Input::kBytes, everywhere},
-    {"hex path Vector", hex_path_n<DecodePath::kVector>, Input::kHexText, everywhere},
-    {"hex path Ssse3", hex_path_n<DecodePath::kSsse3>, Input::kHexText,
-     decode_path_here<DecodePath::kSsse3>},
-    {"hex path Avx2", hex_path_n<DecodePath::kAvx2>, Input::kHexText,
-     decode_path_here<DecodePath::kAvx2>},
-    {"ModHex path Vector", modhex_path_n<DecodePath::kVector>, Input::kModhexText, everywhere},
-    {"ModHex path Ssse3", modhex_path_n<DecodePath::kSsse3>, Input::kModhexText,
-     decode_path_here<DecodePath::kSsse3>},
-    {"ModHex path Avx2", modhex_path_n<DecodePath::kAvx2>, Input::kModhexText,
-     decode_path_here<DecodePath::kAvx2>},
-};
+// block and the ModHex text of its bytes; and each path of each decoder.
+const std::vector<Case> kCodecs = [] {
+  std::vector<Case> all = {
+      {"tarnel_hex_decode", hex_decode_n, Input::kHexText, everywhere},
+      {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, everywhere},
+      {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
+      {"tarnel_crc16", crc16_n, Input::kBytes, everywhere},
+  };
+  for_each_row<tarnel::kDecodePathCount>([&](auto row) {
+    constexpr auto path = static_cast<DecodePath>(decltype(row)::value);
+    const char *name = tarnel::kHexDecoders[decltype(row)::value].name;
+    all.push_back({std::string("hex path ") + name, hex_path_n<path>, Input::kHexText,
+                   decode_path_here<path>});
+    all.push_back({std::string("ModHex path ") + name, modhex_path_n<path>, Input::kModhexText,
+                   decode_path_here<path>});
+  });
+  return all;
+}();
 
 bool runs_here(const Case &c) {
   if (!c.runs_here()) {
-    std::printf("%s: not on this CPU, skipped\n", c.name);
+    std::printf("%s: not on this CPU, skipped\n", c.name.c_str());
     return false;
   }
   return true;
@@ -476,7 +487,7 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
       continue;
     }
     for (g_length = 0; g_length <= kMaxBytes; ++g_length) {
-      SCOPED_TRACE(std::string(c.name) + ", n = " + std::to_string(g_length));
+      SCOPED_TRACE(c.name + ", n = " + std::to_string(g_length));
       EXPECT_EQ(differential(c.call, c.takes, nullptr, c.call == crc16_n),
                 std::vector<std::string>{});
       const std::vector<uint8_t> expected = expected_codec_out(c, secret_of(2));

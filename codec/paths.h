@@ -1,0 +1,57 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// The ways an operation can run, as one table per operation: each row a
+// name, its function and what the CPU must have for it, in the order of
+// preference. A row runs where the CPU has what it needs; the operation
+// takes the first row that runs and whose preference the CPU meets too,
+// and the last row needs nothing, so that every CPU has one. A path's
+// number is its row. Internal to the library; the tests, the bench and
+// the fuzzer run each path from the same tables.
+#ifndef TARNEL_PATHS_H
+#define TARNEL_PATHS_H
+
+#include <cstddef>
+
+#include "cpu.h"
+
+namespace tarnel {
+
+template <typename Function>
+struct Path {
+  const char *name;
+  Function function;
+  unsigned needs;    // cpu.h's bits: all of them, or the path cannot run
+  unsigned prefers;  // and these too, or a later row is chosen
+};
+
+template <typename Function>
+constexpr bool path_runs(const Path<Function> &path, unsigned features) {
+  return (path.needs & ~features) == 0;
+}
+
+// The row chosen for a CPU with features.
+template <typename Function, size_t kRows>
+constexpr size_t path_for(const Path<Function> (&table)[kRows], unsigned features) {
+  for (size_t row = 0; row + 1 < kRows; ++row) {
+    if (((table[row].needs | table[row].prefers) & ~features) == 0) {
+      return row;
+    }
+  }
+  return kRows - 1;
+}
+
+// Every row named and given a function, the last needing nothing: for a
+// static_assert beside each table's definition.
+template <typename Function, size_t kRows>
+constexpr bool well_formed(const Path<Function> (&table)[kRows]) {
+  for (const Path<Function> &path : table) {
+    if (path.name == nullptr || path.function == nullptr) {
+      return false;
+    }
+  }
+  return table[kRows - 1].needs == 0 && table[kRows - 1].prefers == 0;
+}
+
+}  // namespace tarnel
+
+#endif  // TARNEL_PATHS_H
