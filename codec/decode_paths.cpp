@@ -30,9 +30,9 @@ template <typename Alphabet>
 // stopped (a NUL there ends its reading) and clears the registers itself.
 // Out of line, so that the blocks' own path saves no register. The NUL
 // tests reveal only the text's length. The blocks are loaded into vector
-// registers and decoded there: after them only those need clearing (the
-// residue test compares the general ones too). A macro, as each path must be
-// built for its own target.
+// registers and decoded there: after them only those need clearing, as
+// the general registers hold only addresses and lengths, which are public.
+// A macro, as each path must be built for its own target.
 constexpr size_t kBlockBytes = 16;
 #define TARNEL_DECODE_BLOCKS(Vector, decode_block)                                            \
   size_t done = 0;                                                                            \

@@ -13,8 +13,8 @@ namespace tarnel {
 // How far below their caller each backend's frames reach, with room to
 // spare: the portable backend's and BearSSL's about 1900 bytes on x86-64.
 // The AES-NI backend keeps its round keys in registers and needs no burn
-// on x86-64; 32-bit x86, with eight vector registers, spills some. The
-// residue test fails if a backend goes deeper or leaves anything.
+// on x86-64; 32-bit x86, with eight vector registers, spills some. A
+// backend that went deeper would leave what it spilled past the burn.
 constexpr size_t kPortableStackDepth = 2560;
 #if defined(__i386__)
 constexpr size_t kAesNiStackDepth = 512;
