@@ -47,12 +47,9 @@ class ParsePaths : public testing::TestWithParam<tarnel_test::NamedPath> {
   }
 };
 
-constexpr Block kFipsKey = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                            0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
-constexpr Block kFipsPlain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
-                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-// FIPS 197 C.1's ciphertext 69c4e0d86a7b0430d8cdb78070b4c55a, in ModHex.
-constexpr char kFipsToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
+using tarnel_test::kFipsKey;
+using tarnel_test::kFipsPlain;
+using tarnel_test::kFipsToken;
 
 TEST_P(ParsePaths, Fips197AppendixC1InEitherCase) {
   EXPECT_EQ(parse(kFipsToken, kFipsKey), kFipsPlain);

@@ -18,13 +18,9 @@ namespace {
 using tarnel_test::Block;
 using tarnel_test::instructions_of;
 
-// FIPS 197, Appendix C.1 (AES-128).
-constexpr Block kFipsKey = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
-                            0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
-constexpr Block kFipsPlain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
-                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
-// The ciphertext 69c4e0d86a7b0430d8cdb78070b4c55a, written in ModHex.
-constexpr char kFipsToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
+using tarnel_test::kFipsKey;
+using tarnel_test::kFipsPlain;
+using tarnel_test::kFipsToken;
 
 // Parses with the key in a heap buffer of exactly TARNEL_KEY_SIZE bytes,
 // so that AddressSanitizer sees a read past it, into a buffer with a

@@ -25,6 +25,16 @@ using Block = std::array<uint8_t, TARNEL_BLOCK_SIZE>;
 constexpr char kHexAlphabet[] = "0123456789abcdef";
 constexpr char kModhexAlphabet[] = "cbdefghijklnrtuv";
 
+// FIPS 197, Appendix C.1 (AES-128): the key, the plaintext, and the
+// ciphertext 69c4e0d86a7b0430d8cdb78070b4c55a, as bytes and in ModHex.
+constexpr Block kFipsKey = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07,
+                            0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f};
+constexpr Block kFipsPlain = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77,
+                              0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee, 0xff};
+constexpr Block kFipsCipher = {0x69, 0xc4, 0xe0, 0xd8, 0x6a, 0x7b, 0x04, 0x30,
+                               0xd8, 0xcd, 0xb7, 0x80, 0x70, 0xb4, 0xc5, 0x5a};
+constexpr char kFipsToken[] = "hkrfuctjhlincfectjrtnijcicnfrggl";
+
 // The value of c in a lower-case alphabet, either case, or 0 when c is not
 // in it.
 inline unsigned reference_nibble(const char *alphabet, char c) {
