@@ -107,24 +107,67 @@ template <Schedule kSchedule>
                    tarnel::aes_ni::decrypt_under<kSchedule>(x, in.key));
 }
 template <Schedule kSchedule>
+constexpr limits::Schedule limit_schedule =
+    kSchedule == Schedule::kKeygenAssist ? limits::Schedule::kKeygenAssist
+                                         : limits::Schedule::kEnclast;
+template <Schedule kSchedule>
 void limit_parse_sse(const Inputs &in) {
-  limits::parse_sse<kSchedule>(in.token, in.key, g_out);
+  limits::parse_sse<limit_schedule<kSchedule>>(in.token, in.key, g_out);
 }
 template <Schedule kSchedule>
 void limit_parse_avx2(const Inputs &in) {
-  limits::parse_avx2<kSchedule>(in.token, in.key, g_out);
+  limits::parse_avx2<limit_schedule<kSchedule>>(in.token, in.key, g_out);
 }
 void limit_modhex_sse(const Inputs &in) {
-  limits::decode_sse<tarnel::blocks::Modhex>(g_out, in.token);
+  limits::decode_sse<limits::Alphabet::kModhex>(g_out, in.token);
 }
 void limit_modhex_avx2(const Inputs &in) {
-  limits::decode_avx2<tarnel::blocks::Modhex256>(g_out, in.token);
+  limits::decode_avx2<limits::Alphabet::kModhex>(g_out, in.token);
 }
 void limit_hex_sse(const Inputs &in) {
-  limits::decode_sse<tarnel::blocks::Hex>(g_out, in.key_text);
+  limits::decode_sse<limits::Alphabet::kHex>(g_out, in.key_text);
 }
 void limit_hex_avx2(const Inputs &in) {
-  limits::decode_avx2<tarnel::blocks::Hex256>(g_out, in.key_text);
+  limits::decode_avx2<limits::Alphabet::kHex>(g_out, in.key_text);
+}
+
+// The limits do the library's work: the same bytes for every input, and
+// for texts in either case and with characters outside the alphabets.
+bool limits_agree(bool aes_ni, bool avx2) {
+  std::vector<Inputs> texts = g_inputs;
+  for (size_t i = 0; i < 256; ++i) {
+    Inputs in = g_inputs[i];
+    for (size_t c = 0; c < 32; ++c) {
+      const auto any = static_cast<char>((i * 37 + c * 11) % 255 + 1);  // never the NUL
+      in.token[c] = c % 3 == 0 ? any : static_cast<char>(in.token[c] & ~(i & 0x20));
+      in.key_text[c] = c % 5 == 0 ? any : static_cast<char>(in.key_text[c] & ~(i & 0x20));
+    }
+    texts.push_back(in);
+  }
+  const auto same = [](void (*limit)(const Inputs &), void (*library)(const Inputs &),
+                       const Inputs &in) {
+    uint8_t want[TARNEL_BLOCK_SIZE];
+    library(in);
+    std::memcpy(want, g_out, sizeof want);
+    limit(in);
+    return std::memcmp(want, g_out, sizeof want) == 0;
+  };
+  for (const Inputs &in : texts) {
+    bool ok = !aes_ni ||
+              (same(limit_parse_sse<Schedule::kKeygenAssist>, parse, in) &&
+               same(limit_parse_sse<Schedule::kEnclast>, parse, in) &&
+               same(limit_modhex_sse, modhex_decode, in) && same(limit_hex_sse, hex_decode, in));
+    ok = ok && (!avx2 || (same(limit_parse_avx2<Schedule::kKeygenAssist>, parse, in) &&
+                          same(limit_parse_avx2<Schedule::kEnclast>, parse, in) &&
+                          same(limit_modhex_avx2, modhex_decode, in) &&
+                          same(limit_hex_avx2, hex_decode, in)));
+    if (!ok) {
+      std::fprintf(stderr, "a limit differs from the library on %.32s / %.32s\n", in.token,
+                   in.key_text);
+      return false;
+    }
+  }
+  return true;
 }
 #endif
 
@@ -179,6 +222,11 @@ int main(int argc, char **argv) {
   const auto decodes = [](DecodePath p) { return tarnel::decode_path_available(p); };
   const bool aes_ni = here(ParsePath::kSsse3Assist);
   const bool avx2 = here(ParsePath::kAvx2Assist);
+#if defined(__x86_64__)
+  if (!limits_agree(aes_ni, avx2)) {
+    return 1;
+  }
+#endif
   std::vector<Case> cases = {
       {"Nettle set_decrypt_key + decrypt", nettle, true, Kind::kOther},
       {"tarnel_parse", parse, true, Kind::kParse},
