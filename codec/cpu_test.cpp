@@ -62,7 +62,10 @@ struct Row {
   X86Cpuid words;
   unsigned features;
   AesBackend backend;
+  // Read through GetParam(), which cppcheck does not follow.
+  // cppcheck-suppress unusedStructMember
   ParsePath parse;
+  // cppcheck-suppress unusedStructMember
   DecodePath decode;
 };
 

@@ -59,7 +59,8 @@ template <typename Vector, typename Block>
 
 #undef TARNEL_DECODE_BLOCKS
 
-constexpr unsigned kBlocks = 0;
+constexpr unsigned kSsse3Blocks = kCpuSsse3;
+constexpr unsigned kAvx2Blocks = kCpuAvx2;
 #else
 // Never run: their rows need what no CPU of this target has.
 template <typename Vector, typename Block>
@@ -76,19 +77,20 @@ using Hex256 = void;
 using Modhex = void;
 using Modhex256 = void;
 }  // namespace blocks
-constexpr unsigned kBlocks = kCpuNever;
+constexpr unsigned kSsse3Blocks = kCpuSsse3 | kCpuNever;
+constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
 #endif
 
 }  // namespace
 
 constexpr Path<DecodeFunction> kHexDecoders[kDecodePathCount] = {
-    {"Avx2", decode_avx2<Hex, blocks::Hex256>, kCpuAvx2 | kBlocks, 0},
-    {"Ssse3", decode_ssse3<Hex, blocks::Hex>, kCpuSsse3 | kBlocks, 0},
+    {"Avx2", decode_avx2<Hex, blocks::Hex256>, kAvx2Blocks, 0},
+    {"Ssse3", decode_ssse3<Hex, blocks::Hex>, kSsse3Blocks, 0},
     {"Vector", decode_vector<Hex>, 0, 0},
 };
 constexpr Path<DecodeFunction> kModhexDecoders[kDecodePathCount] = {
-    {"Avx2", decode_avx2<Modhex, blocks::Modhex256>, kCpuAvx2 | kBlocks, 0},
-    {"Ssse3", decode_ssse3<Modhex, blocks::Modhex>, kCpuSsse3 | kBlocks, 0},
+    {"Avx2", decode_avx2<Modhex, blocks::Modhex256>, kAvx2Blocks, 0},
+    {"Ssse3", decode_ssse3<Modhex, blocks::Modhex>, kSsse3Blocks, 0},
     {"Vector", decode_vector<Modhex>, 0, 0},
 };
 static_assert(well_formed(kHexDecoders) && well_formed(kModhexDecoders));

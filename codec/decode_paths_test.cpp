@@ -118,7 +118,10 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   const DecodePath chosen = tarnel::decode_default_path();
   struct Decoder {
     tarnel::DecodeFunction public_decoder;
+    // Read through the structured binding, which cppcheck does not follow.
+    // cppcheck-suppress unusedStructMember
     tarnel::DecodeFunction (*of)(DecodePath);
+    // cppcheck-suppress unusedStructMember
     const std::string *text;
   };
   for (const auto &[public_decoder, of, text] :

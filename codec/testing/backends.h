@@ -32,13 +32,14 @@ struct NamedBackend {
   tarnel::AesBackend backend;
   const char *name;
 };
-inline const std::vector<NamedBackend> kBackends = [] {
+inline std::vector<NamedBackend> named_backends() {
   std::vector<NamedBackend> all;
   for (size_t row = 0; row < tarnel::kAesBackendCount; ++row) {
     all.push_back({static_cast<tarnel::AesBackend>(row), tarnel::kAesBackends[row].name});
   }
   return all;
-}();
+}
+inline const std::vector<NamedBackend> kBackends = named_backends();
 
 // How GoogleTest shows a parameter.
 inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
@@ -47,13 +48,14 @@ struct NamedPath {
   tarnel::ParsePath path;
   const char *name;
 };
-inline const std::vector<NamedPath> kPaths = [] {
+inline std::vector<NamedPath> named_paths() {
   std::vector<NamedPath> all;
   for (size_t row = 0; row < tarnel::kParsePathCount; ++row) {
     all.push_back({static_cast<tarnel::ParsePath>(row), tarnel::kParsePaths[row].name});
   }
   return all;
-}();
+}
+inline const std::vector<NamedPath> kPaths = named_paths();
 
 inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
 
@@ -64,7 +66,7 @@ struct NamedDecoder {
   tarnel::DecodeFunction (*of)(tarnel::DecodePath);
   const char *alphabet;
 };
-inline const std::vector<NamedDecoder> kDecoders = [] {
+inline std::vector<NamedDecoder> named_decoders() {
   std::vector<NamedDecoder> all;
   for (size_t row = 0; row < tarnel::kDecodePathCount; ++row) {
     const auto path = static_cast<tarnel::DecodePath>(row);
@@ -77,7 +79,8 @@ inline const std::vector<NamedDecoder> kDecoders = [] {
                    tarnel::modhex_decoder, "cbdefghijklnrtuv"});
   }
   return all;
-}();
+}
+inline const std::vector<NamedDecoder> kDecoders = named_decoders();
 
 inline void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
 
@@ -91,12 +94,12 @@ inline unsigned this_cpu_features() {
   tarnel::X86Cpuid cpu{};
   unsigned eax = 0;
   unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
   __cpuid(0, eax, cpu.vendor_ebx, cpu.vendor_ecx, cpu.vendor_edx);
   const unsigned highest = eax;
   __cpuid(1, eax, ebx, cpu.leaf1_ecx, cpu.leaf1_edx);
   if (highest >= 7) {
+    unsigned ecx = 0;
+    unsigned edx = 0;
     __cpuid_count(7, 0, eax, cpu.leaf7_ebx, ecx, edx);
   }
   if ((cpu.leaf1_ecx & (1U << 27)) != 0) {  // OSXSAVE

@@ -32,9 +32,8 @@ struct device {
 
 enum verdict { ACCEPTED, MALFORMED, BAD_CHECKSUM, WRONG_UID, REPLAYED };
 
-static const char *const verdicts[] = {"accepted", "rejected: malformed",
-                                       "rejected: checksum", "rejected: uid",
-                                       "rejected: replayed"};
+static const char *const verdicts[] = {"accepted", "rejected: malformed", "rejected: checksum",
+                                       "rejected: uid", "rejected: replayed"};
 
 /* otp is the text the client sent: the token, perhaps after a public id
  * (which found the device). The library reads any text, so the service
