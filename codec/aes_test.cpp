@@ -11,6 +11,7 @@
 
 #include "backends.h"
 #include "cpu.h"
+#include "row_test.h"
 #include "test_support.h"
 
 namespace {
@@ -18,14 +19,8 @@ namespace {
 using tarnel::AesBackend;
 using tarnel_test::Block;
 
-class AesBackends : public testing::TestWithParam<tarnel_test::NamedBackend> {
+class AesBackends : public tarnel_test::RowTest<tarnel_test::NamedBackend> {
  protected:
-  void SetUp() override {
-    if (!tarnel::aes_backend_available(GetParam().backend)) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " backend";
-    }
-  }
-
   static Block decrypt(const Block &key, const Block &cipher) {
     Block plain{};
     tarnel::aes_decrypt_block(GetParam().backend, plain.data(), cipher.data(), key.data());
@@ -99,8 +94,6 @@ TEST(AesBackendChoice, FollowsTheCpu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AesBackends, testing::ValuesIn(tarnel_test::kBackends),
-                         [](const testing::TestParamInfo<tarnel_test::NamedBackend> &info) {
-                           return std::string(info.param.name);
-                         });
+                         tarnel_test::RowName{});
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "backends.h"
 #include "exhaustive.h"
 #include "instructions.h"
+#include "row_test.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -22,13 +23,8 @@ namespace {
 
 using tarnel::DecodePath;
 
-class DecodePaths : public testing::TestWithParam<tarnel_test::NamedDecoder> {
+class DecodePaths : public tarnel_test::RowTest<tarnel_test::NamedDecoder> {
  protected:
-  void SetUp() override {
-    if (!tarnel::decode_path_available(GetParam().path)) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
-    }
-  }
   static tarnel::DecodeFunction decoder() { return GetParam().of(GetParam().path); }
 };
 
@@ -144,9 +140,7 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDecoders),
-                         [](const testing::TestParamInfo<tarnel_test::NamedDecoder> &info) {
-                           return std::string(info.param.name);
-                         });
+                         tarnel_test::RowName{});
 
 // The path follows the CPU, read apart from the library.
 TEST(DecodePathChoice, FollowsTheCpu) {

@@ -11,9 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "backends.h"
 #include "cpu.h"
+#include "row_test.h"
+#include "tarnel.h"
 #include "test_support.h"
 
 namespace {
@@ -21,14 +24,24 @@ namespace {
 using tarnel::ParsePath;
 using tarnel_test::Block;
 
-class ParsePaths : public testing::TestWithParam<tarnel_test::NamedPath> {
- protected:
-  void SetUp() override {
-    if (!tarnel::parse_path_available(GetParam().path)) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
-    }
+// Each path of tarnel_parse's table, and tarnel_parse itself.
+struct ParseRow {
+  std::string name;
+  tarnel::ParseFunction function;
+  bool (*available)(ParsePath);
+  ParsePath path;
+  bool runs_here() const { return available == nullptr || available(path); }
+};
+std::vector<ParseRow> parse_rows() {
+  std::vector<ParseRow> rows = {{"tarnel_parse", tarnel_parse, nullptr, ParsePath::kPortable}};
+  for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
+    rows.push_back({p.name, tarnel::parse_function(p.path), tarnel::parse_path_available, p.path});
   }
+  return rows;
+}
 
+class ParsePaths : public tarnel_test::RowTest<ParseRow> {
+ protected:
   // The token and the key in heap buffers of exactly their sizes (the
   // token's up to its NUL), so that AddressSanitizer sees a read past
   // either; the block into a buffer with a canary after it.
@@ -39,7 +52,7 @@ class ParsePaths : public testing::TestWithParam<tarnel_test::NamedPath> {
     std::memcpy(key_copy.get(), key.data(), TARNEL_KEY_SIZE);
     uint8_t out[TARNEL_BLOCK_SIZE + 1];
     std::memset(out, tarnel_test::kCanary, sizeof out);
-    tarnel::parse_with(GetParam().path, text.get(), key_copy.get(), out);
+    GetParam().function(text.get(), key_copy.get(), out);
     EXPECT_EQ(out[TARNEL_BLOCK_SIZE], tarnel_test::kCanary) << "wrote past the block";
     Block block;
     std::memcpy(block.data(), out, block.size());
@@ -93,7 +106,7 @@ TEST_P(ParsePaths, EveryByteInEveryPositionOfTheToken) {
 TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
   uint8_t buffer[TARNEL_BLOCK_SIZE];
   std::memcpy(buffer, kFipsKey.data(), sizeof buffer);
-  tarnel::parse_with(GetParam().path, kFipsToken, buffer, buffer);
+  GetParam().function(kFipsToken, buffer, buffer);
   EXPECT_EQ(0, std::memcmp(buffer, kFipsPlain.data(), sizeof buffer));
 
   alignas(32) char text[2 * TARNEL_TOKEN_LENGTH];
@@ -105,15 +118,13 @@ TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
     uint8_t *const out = arena[1] + (offset * 7 + 5) % TARNEL_BLOCK_SIZE;
     std::memcpy(token, kFipsToken, sizeof kFipsToken);
     std::memcpy(k, kFipsKey.data(), kFipsKey.size());
-    tarnel::parse_with(GetParam().path, token, k, out);
+    GetParam().function(token, k, out);
     EXPECT_EQ(0, std::memcmp(out, kFipsPlain.data(), kFipsPlain.size()));
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(tarnel_test::kPaths),
-                         [](const testing::TestParamInfo<tarnel_test::NamedPath> &info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(parse_rows()),
+                         tarnel_test::RowName{});
 
 // The path follows the CPU, read apart from the library.
 TEST(ParsePathChoice, FollowsTheCpu) {

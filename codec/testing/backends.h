@@ -31,6 +31,7 @@ namespace tarnel_test {
 struct NamedBackend {
   tarnel::AesBackend backend;
   const char *name;
+  bool runs_here() const { return tarnel::aes_backend_available(backend); }
 };
 inline std::vector<NamedBackend> named_backends() {
   std::vector<NamedBackend> all;
@@ -47,6 +48,7 @@ inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
 struct NamedPath {
   tarnel::ParsePath path;
   const char *name;
+  bool runs_here() const { return tarnel::parse_path_available(path); }
 };
 inline std::vector<NamedPath> named_paths() {
   std::vector<NamedPath> all;
@@ -65,6 +67,7 @@ struct NamedDecoder {
   tarnel::DecodePath path;
   tarnel::DecodeFunction (*of)(tarnel::DecodePath);
   const char *alphabet;
+  bool runs_here() const { return tarnel::decode_path_available(path); }
 };
 inline std::vector<NamedDecoder> named_decoders() {
   std::vector<NamedDecoder> all;

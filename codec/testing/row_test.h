@@ -1,0 +1,35 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// A GoogleTest fixture over the rows of one of the library's tables:
+// each test runs once for each row, and skips, saying so, where this CPU
+// cannot run it. Row is a struct with a name and a runs_here() of its own.
+#ifndef TARNEL_ROW_TEST_H
+#define TARNEL_ROW_TEST_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tarnel_test {
+
+template <typename Row>
+class RowTest : public testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    if (!this->GetParam().runs_here()) {
+      GTEST_SKIP() << "this CPU cannot run " << this->GetParam().name;
+    }
+  }
+};
+
+// The test name of a row: its own.
+struct RowName {
+  template <typename Row>
+  std::string operator()(const testing::TestParamInfo<Row> &info) const {
+    return std::string(info.param.name);
+  }
+};
+
+}  // namespace tarnel_test
+
+#endif  // TARNEL_ROW_TEST_H
