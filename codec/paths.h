@@ -40,12 +40,14 @@ constexpr size_t path_for(const Path<Function> (&table)[kRows], unsigned feature
   return kRows - 1;
 }
 
-// Every row named and given a function, the last needing nothing: for a
-// static_assert beside each table's definition.
+// Every row given (a row left out is all zeros, its name null), the last
+// needing nothing: for a static_assert beside each table's definition.
+// Not its function: under the sanitizers a function's address is not a
+// constant.
 template <typename Function, size_t kRows>
 constexpr bool well_formed(const Path<Function> (&table)[kRows]) {
   for (const Path<Function> &path : table) {
-    if (path.name == nullptr || path.function == nullptr) {
+    if (path.name == nullptr) {
       return false;
     }
   }
