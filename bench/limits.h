@@ -41,28 +41,41 @@ enum class Schedule { kKeygenAssist, kEnclast };
 // digits, letters; ModHex: the letters c to n, r to v), the one of its own
 // group kept by a compare of its high nibble, whose bit 1 (the case) is
 // set first for letters.
+// The alphabet's two groups: the value of each low nibble in the first and
+// in the second, and the high nibble (case folded, for letters) of each.
+template <Alphabet kAlphabet>
+struct Groups;
+template <>
+struct Groups<Alphabet::kHex> {
+  // 0-9 at 0x30-0x39; a-f at 0x61-0x66, A-F at 0x41-0x46.
+  static constexpr char kFirst[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+  static constexpr char kSecond[16] = {0, 10, 11, 12, 13, 14, 15};
+  static constexpr bool kFirstIsLetters = false;
+  static constexpr char kFirstHigh = 3;
+  static constexpr char kSecondHigh = 6;
+};
+template <>
+struct Groups<Alphabet::kModhex> {
+  // c b d e f g h i j k l n at 0x62-0x6e; r t u v at 0x72, 0x74-0x76.
+  static constexpr char kFirst[16] = {0, 0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11, 0};
+  static constexpr char kSecond[16] = {0, 0, 12, 0, 13, 14, 15};
+  static constexpr bool kFirstIsLetters = true;
+  static constexpr char kFirstHigh = 6;
+  static constexpr char kSecondHigh = 7;
+};
+
 template <Alphabet kAlphabet>
 [[gnu::target("ssse3"), gnu::always_inline]] inline __m128i values(__m128i c) {
+  using G = Groups<kAlphabet>;
+  const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i *>(G::kFirst));
+  const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i *>(G::kSecond));
   const __m128i low = _mm_and_si128(c, _mm_set1_epi8(0x0f));
   const __m128i high = _mm_and_si128(_mm_srli_epi16(c, 4), _mm_set1_epi8(0x0f));
   // Upper- and lower-case letters alike: high nibble 4 or 6, 5 or 7.
   const __m128i folded = _mm_or_si128(high, _mm_set1_epi8(2));
-  __m128i first;
-  __m128i second;
-  __m128i in_first;
-  __m128i in_second;
-  if constexpr (kAlphabet == Alphabet::kHex) {
-    first = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0);
-    second = _mm_setr_epi8(0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    in_first = _mm_cmpeq_epi8(high, _mm_set1_epi8(3));
-    in_second = _mm_cmpeq_epi8(folded, _mm_set1_epi8(6));
-  } else {
-    // c b d e f g h i j k l n: 0x63 0x62 0x64 ... 0x6c 0x6e; r t u v: 0x72 0x74-0x76.
-    first = _mm_setr_epi8(0, 0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11, 0);
-    second = _mm_setr_epi8(0, 0, 12, 0, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    in_first = _mm_cmpeq_epi8(folded, _mm_set1_epi8(6));
-    in_second = _mm_cmpeq_epi8(folded, _mm_set1_epi8(7));
-  }
+  const __m128i in_first =
+      _mm_cmpeq_epi8(G::kFirstIsLetters ? folded : high, _mm_set1_epi8(G::kFirstHigh));
+  const __m128i in_second = _mm_cmpeq_epi8(folded, _mm_set1_epi8(G::kSecondHigh));
   return _mm_or_si128(_mm_and_si128(_mm_shuffle_epi8(first, low), in_first),
                       _mm_and_si128(_mm_shuffle_epi8(second, low), in_second));
 }
@@ -84,29 +97,18 @@ template <Alphabet kAlphabet>
 // The same over one 32-byte vector.
 template <Alphabet kAlphabet>
 [[gnu::target("avx2"), gnu::always_inline]] inline __m128i block_avx2(const char *text) {
+  using G = Groups<kAlphabet>;
+  const __m256i first =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(G::kFirst)));
+  const __m256i second =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(G::kSecond)));
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
   const __m256i low = _mm256_and_si256(c, _mm256_set1_epi8(0x0f));
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(c, 4), _mm256_set1_epi8(0x0f));
   const __m256i folded = _mm256_or_si256(high, _mm256_set1_epi8(2));
-  __m256i first;
-  __m256i second;
-  __m256i in_first;
-  __m256i in_second;
-  if constexpr (kAlphabet == Alphabet::kHex) {
-    first = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7,
-                             8, 9, 0, 0, 0, 0, 0, 0);
-    second = _mm256_setr_epi8(0, 10, 11, 12, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 11, 12,
-                              13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    in_first = _mm256_cmpeq_epi8(high, _mm256_set1_epi8(3));
-    in_second = _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(6));
-  } else {
-    first = _mm256_setr_epi8(0, 0, 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 11, 0, 0, 0, 1, 0, 2, 3, 4,
-                             5, 6, 7, 8, 9, 10, 0, 11, 0);
-    second = _mm256_setr_epi8(0, 0, 12, 0, 13, 14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 12, 0, 13,
-                              14, 15, 0, 0, 0, 0, 0, 0, 0, 0, 0);
-    in_first = _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(6));
-    in_second = _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(7));
-  }
+  const __m256i in_first =
+      _mm256_cmpeq_epi8(G::kFirstIsLetters ? folded : high, _mm256_set1_epi8(G::kFirstHigh));
+  const __m256i in_second = _mm256_cmpeq_epi8(folded, _mm256_set1_epi8(G::kSecondHigh));
   const __m256i v = _mm256_or_si256(_mm256_and_si256(_mm256_shuffle_epi8(first, low), in_first),
                                     _mm256_and_si256(_mm256_shuffle_epi8(second, low), in_second));
   const __m256i pairs = _mm256_maddubs_epi16(v, _mm256_set1_epi16(0x0110));

@@ -28,19 +28,23 @@ namespace tarnel_test {
 // the fuzzer that run each one: the AES backends, the paths of
 // tarnel_parse and those of each decoder, fastest first. Which of them
 // this CPU runs, tarnel::*_available says.
+// Each row of table as a Named: its number as the table's Id, its name.
+template <typename Named, typename Id, typename Function, size_t kRows>
+std::vector<Named> named(const tarnel::Path<Function> (&table)[kRows]) {
+  std::vector<Named> all;
+  for (size_t row = 0; row < kRows; ++row) {
+    all.push_back({static_cast<Id>(row), table[row].name});
+  }
+  return all;
+}
+
 struct NamedBackend {
   tarnel::AesBackend backend;
   const char *name;
   bool runs_here() const { return tarnel::aes_backend_available(backend); }
 };
-inline std::vector<NamedBackend> named_backends() {
-  std::vector<NamedBackend> all;
-  for (size_t row = 0; row < tarnel::kAesBackendCount; ++row) {
-    all.push_back({static_cast<tarnel::AesBackend>(row), tarnel::kAesBackends[row].name});
-  }
-  return all;
-}
-inline const std::vector<NamedBackend> kBackends = named_backends();
+inline const std::vector<NamedBackend> kBackends =
+    named<NamedBackend, tarnel::AesBackend>(tarnel::kAesBackends);
 
 // How GoogleTest shows a parameter.
 inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
@@ -50,14 +54,8 @@ struct NamedPath {
   const char *name;
   bool runs_here() const { return tarnel::parse_path_available(path); }
 };
-inline std::vector<NamedPath> named_paths() {
-  std::vector<NamedPath> all;
-  for (size_t row = 0; row < tarnel::kParsePathCount; ++row) {
-    all.push_back({static_cast<tarnel::ParsePath>(row), tarnel::kParsePaths[row].name});
-  }
-  return all;
-}
-inline const std::vector<NamedPath> kPaths = named_paths();
+inline const std::vector<NamedPath> kPaths =
+    named<NamedPath, tarnel::ParsePath>(tarnel::kParsePaths);
 
 inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
 
