@@ -66,7 +66,7 @@ template <typename Alphabet>
   // Whole chunks are loaded only where all sixteen characters are the
   // text's; what lies past its end reads as the zero byte, worth 0.
   return Alphabet::values(
-      Alphabet::load_chunk(text, at, length > at ? at_most(length - at, kChunk) : 0));
+      Alphabet::load_chunk(text, at, length > at ? fewer(length - at, kChunk) : 0));
 }
 
 template <typename Alphabet>
@@ -76,7 +76,7 @@ template <typename Alphabet>
     Alphabet::store_bytes(dst + at / 2,
                           Alphabet::pack_nibbles(chunk_values<Alphabet>(text, length, at),
                                                  chunk_values<Alphabet>(text, length, at + kChunk)),
-                          at_most(n - at / 2, kChunk));
+                          fewer(n - at / 2, kChunk));
   }
 }
 

@@ -28,18 +28,19 @@ TARNEL_AVX2 __m256i step(__m256i v) {
   return v;
 }
 
-TARNEL_AVX2 __m256i at_most(__m256i v, __m256i hi) {
+TARNEL_AVX2 __m256i mask_at_most(__m256i v, __m256i hi) {
   return _mm256_cmpeq_epi8(_mm256_min_epu8(v, hi), v);
 }
 
 struct Modhex256 {
   TARNEL_AVX2 static __m256i values(__m256i c, const Constants *k) {
     const __m256i x = step(_mm256_sub_epi8(_mm256_or_si256(c, row256(k->bit5)), row256(k->b)));
-    __m256i v =
-        step(_mm256_and_si256(x, at_most(_mm256_sub_epi8(x, row256(k->two)), row256(k->eight))));
+    __m256i v = step(
+        _mm256_and_si256(x, mask_at_most(_mm256_sub_epi8(x, row256(k->two)), row256(k->eight))));
     v = step(_mm256_or_si256(
-        v, _mm256_and_si256(_mm256_sub_epi8(x, row256(k->five)),
-                            at_most(_mm256_sub_epi8(x, row256(k->eighteen)), row256(k->two)))));
+        v,
+        _mm256_and_si256(_mm256_sub_epi8(x, row256(k->five)),
+                         mask_at_most(_mm256_sub_epi8(x, row256(k->eighteen)), row256(k->two)))));
     v = step(_mm256_or_si256(
         v, _mm256_and_si256(row256(k->one), _mm256_cmpeq_epi8(x, _mm256_setzero_si256()))));
     v = step(_mm256_or_si256(
@@ -52,10 +53,10 @@ struct Modhex256 {
 struct Hex256 {
   TARNEL_AVX2 static __m256i values(__m256i c, const Constants *k) {
     const __m256i digit = _mm256_sub_epi8(c, row256(k->digit0));
-    const __m256i digits = step(_mm256_and_si256(digit, at_most(digit, row256(k->nine))));
+    const __m256i digits = step(_mm256_and_si256(digit, mask_at_most(digit, row256(k->nine))));
     const __m256i letter = _mm256_sub_epi8(_mm256_or_si256(c, row256(k->bit5)), row256(k->a));
     return _mm256_or_si256(digits, _mm256_and_si256(_mm256_add_epi8(letter, row256(k->ten)),
-                                                    at_most(letter, row256(k->five))));
+                                                    mask_at_most(letter, row256(k->five))));
   }
 };
 

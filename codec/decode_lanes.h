@@ -17,7 +17,8 @@ namespace tarnel {
 
 constexpr size_t kChunk = 16;  // characters a chunk: eight output bytes, two chunks a step
 
-constexpr size_t at_most(size_t x, size_t limit) { return x < limit ? x : limit; }
+// The fewer of x and limit.
+constexpr size_t fewer(size_t x, size_t limit) { return x < limit ? x : limit; }
 
 // Characters at to at + count - 1 of text (count at most 8) in the byte
 // lanes 0 to count - 1 of a word, the rest 0, on any byte order. Only
@@ -34,7 +35,7 @@ constexpr size_t at_most(size_t x, size_t limit) { return x < limit ? x : limit;
 // least significant byte first, to dst, on any byte order.
 [[gnu::always_inline]] inline void store_words(uint8_t *dst, uint64_t low, uint64_t high,
                                                size_t count) {
-  const size_t in_low = at_most(count, 8);
+  const size_t in_low = fewer(count, 8);
   for (size_t j = 0; j < in_low; ++j) {
     dst[j] = static_cast<uint8_t>(low >> (8 * j));
   }
@@ -74,7 +75,7 @@ struct Decoder {
   // The first count (at most 16) characters from text + at, the other
   // lanes 0.
   [[gnu::always_inline]] static Chars load_chunk(const char *text, size_t at, size_t count) {
-    const uint64_t low = load_lanes(text, at, at_most(count, 8));
+    const uint64_t low = load_lanes(text, at, fewer(count, 8));
     const uint64_t high = count > 8 ? load_lanes(text, at + 8, count - 8) : 0;
     return Chars{low, high};
   }

@@ -75,7 +75,7 @@ TARNEL_SSSE3 __m128i step(__m128i v) {
 }
 
 // All ones in the lanes of v at most hi, unsigned.
-TARNEL_SSSE3 __m128i at_most(__m128i v, __m128i hi) {
+TARNEL_SSSE3 __m128i mask_at_most(__m128i v, __m128i hi) {
   return _mm_cmpeq_epi8(_mm_min_epu8(v, hi), v);
 }
 
@@ -86,10 +86,10 @@ TARNEL_SSSE3 __m128i at_most(__m128i v, __m128i hi) {
 struct Modhex {
   TARNEL_SSSE3 static __m128i values(__m128i c, const Constants *k) {
     const __m128i x = step(_mm_sub_epi8(_mm_or_si128(c, row(k->bit5)), row(k->b)));
-    __m128i v = step(_mm_and_si128(x, at_most(_mm_sub_epi8(x, row(k->two)), row(k->eight))));
-    v = step(
-        _mm_or_si128(v, _mm_and_si128(_mm_sub_epi8(x, row(k->five)),
-                                      at_most(_mm_sub_epi8(x, row(k->eighteen)), row(k->two)))));
+    __m128i v = step(_mm_and_si128(x, mask_at_most(_mm_sub_epi8(x, row(k->two)), row(k->eight))));
+    v = step(_mm_or_si128(
+        v, _mm_and_si128(_mm_sub_epi8(x, row(k->five)),
+                         mask_at_most(_mm_sub_epi8(x, row(k->eighteen)), row(k->two)))));
     v = step(_mm_or_si128(v, _mm_and_si128(row(k->one), _mm_cmpeq_epi8(x, _mm_setzero_si128()))));
     v = step(_mm_or_si128(v, _mm_and_si128(row(k->eleven), _mm_cmpeq_epi8(x, row(k->twelve)))));
     return _mm_or_si128(v, _mm_and_si128(row(k->twelve), _mm_cmpeq_epi8(x, row(k->sixteen))));
@@ -101,10 +101,10 @@ struct Modhex {
 struct Hex {
   TARNEL_SSSE3 static __m128i values(__m128i c, const Constants *k) {
     const __m128i digit = _mm_sub_epi8(c, row(k->digit0));
-    const __m128i digits = step(_mm_and_si128(digit, at_most(digit, row(k->nine))));
+    const __m128i digits = step(_mm_and_si128(digit, mask_at_most(digit, row(k->nine))));
     const __m128i letter = _mm_sub_epi8(_mm_or_si128(c, row(k->bit5)), row(k->a));
-    return _mm_or_si128(
-        digits, _mm_and_si128(_mm_add_epi8(letter, row(k->ten)), at_most(letter, row(k->five))));
+    return _mm_or_si128(digits, _mm_and_si128(_mm_add_epi8(letter, row(k->ten)),
+                                              mask_at_most(letter, row(k->five))));
   }
 };
 
