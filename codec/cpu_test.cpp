@@ -79,15 +79,15 @@ using tarnel::kCpuSsse3;
 const Row kRows[] = {
     // qemu64: SSE2 and SSE3 only.
     {"Sse2Only", cpu(kIntel, kSse3, kSse2, 0, 0), 0, AesBackend::kPortable, ParsePath::kPortable,
-     DecodePath::kVector},
+     DecodePath::kBaseline},
     {"Ssse3NoAes", cpu(kIntel, kSse3 | kSsse3, kSse2, 0, 0), kCpuSsse3, AesBackend::kPortable,
      ParsePath::kPortable, DecodePath::kSsse3},
     // SSSE3 (and so AES-NI) counts only beside SSE2.
     {"Ssse3WithoutSse2", cpu(kIntel, kSse3 | kSsse3 | kAes, 0, 0, 0), 0, AesBackend::kPortable,
-     ParsePath::kPortable, DecodePath::kVector},
+     ParsePath::kPortable, DecodePath::kBaseline},
     // The AES-NI code needs SSSE3 too.
     {"AesWithoutSsse3", cpu(kIntel, kSse3 | kAes, kSse2, 0, 0), 0, AesBackend::kPortable,
-     ParsePath::kPortable, DecodePath::kVector},
+     ParsePath::kPortable, DecodePath::kBaseline},
     // Westmere: AES-NI and SSSE3, no AVX.
     {"IntelAesNoAvx", cpu(kIntel, kSse3 | kSsse3 | kAes, kSse2, 0, 0), kCpuSsse3 | kCpuAesNi,
      AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},

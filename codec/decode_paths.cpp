@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The decoders' paths: the vector decoder of decode.h, and on x86-64 the
+// The decoders' paths: decode.h's baseline decoder, and on x86-64 the
 // block decoders in front of it, with the choice for this CPU.
 #include "decode_paths.h"
 
@@ -17,7 +17,7 @@ namespace tarnel {
 namespace {
 
 template <typename Alphabet>
-[[gnu::noinline]] void decode_vector(uint8_t *dst, const char *text, size_t n) {
+[[gnu::noinline]] void decode_baseline(uint8_t *dst, const char *text, size_t n) {
   decode_without_residue<Alphabet>(dst, text, n);
   clear_registers();
 }
@@ -26,7 +26,7 @@ template <typename Alphabet>
 
 // Whole blocks while 16 bytes are wanted and the next 32 characters hold
 // no NUL, each tested before any of them is decoded; then, for the rest,
-// a jump to the vector decoder, which reads again from where the blocks
+// a jump to the baseline decoder, which reads again from where the blocks
 // stopped (a NUL there ends its reading) and clears the registers itself.
 // Out of line, so that the blocks' own path saves no register. The NUL
 // tests reveal only the text's length. The blocks are loaded into vector
@@ -41,7 +41,7 @@ constexpr size_t kBlockBytes = 16;
     done += kBlockBytes;                                                                      \
   }                                                                                           \
   if (done < n) {                                                                             \
-    decode_vector<Vector>(dst + done, text + 2 * done, n - done);                             \
+    decode_baseline<Vector>(dst + done, text + 2 * done, n - done);                           \
     return;                                                                                   \
   }
 
@@ -86,12 +86,12 @@ constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
 constexpr Path<DecodeFunction> kHexDecoders[kDecodePathCount] = {
     {"Avx2", decode_avx2<Hex, blocks::Hex256>, kAvx2Blocks, 0},
     {"Ssse3", decode_ssse3<Hex, blocks::Hex>, kSsse3Blocks, 0},
-    {"Vector", decode_vector<Hex>, 0, 0},
+    {"Baseline", decode_baseline<Hex>, 0, 0},
 };
 constexpr Path<DecodeFunction> kModhexDecoders[kDecodePathCount] = {
     {"Avx2", decode_avx2<Modhex, blocks::Modhex256>, kAvx2Blocks, 0},
     {"Ssse3", decode_ssse3<Modhex, blocks::Modhex>, kSsse3Blocks, 0},
-    {"Vector", decode_vector<Modhex>, 0, 0},
+    {"Baseline", decode_baseline<Modhex>, 0, 0},
 };
 static_assert(well_formed(kHexDecoders) && well_formed(kModhexDecoders));
 

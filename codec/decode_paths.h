@@ -16,10 +16,12 @@ namespace tarnel {
 // The rows of kHexDecoders and kModhexDecoders.
 enum class DecodePath : unsigned char {
   // x86-64: whole blocks of 32 characters with the block decoders, the
-  // rest (and a text that ends inside a block) with kVector's.
+  // rest (and a text that ends inside a block) with kBaseline's.
   kAvx2,
   kSsse3,
-  kVector,  // decode.h's choice for the target: SSE2, NEON or the lane decoder
+  // Every CPU of the target: decode.h's decoder for it (SSE2 on x86-64,
+  // NEON on aarch64, the 64-bit lanes elsewhere).
+  kBaseline,
 };
 constexpr size_t kDecodePathCount = 3;
 
@@ -27,8 +29,8 @@ constexpr size_t kDecodePathCount = 3;
 // registers before it returns.
 using DecodeFunction = void (*)(uint8_t *dst, const char *text, size_t n);
 
-// The paths of each decoder, fastest first: AVX2, SSSE3, the vector
-// decoder; the same rows in both.
+// The paths of each decoder, fastest first: AVX2, SSSE3, the baseline;
+// the same rows in both.
 extern const Path<DecodeFunction> kHexDecoders[kDecodePathCount];
 extern const Path<DecodeFunction> kModhexDecoders[kDecodePathCount];
 

@@ -16,7 +16,7 @@
 #
 # Left out of the first: BearSSL's bitsliced AES and the portable backend
 # that runs it, which keep their state in their frames by design (their
-# caller burns those frames), and the vector decoder, whose code for a
+# caller burns those frames), and the baseline decoder, whose code for a
 # text's last, partial chunk clang spills at -O3: shift counts and masks
 # that follow the text's length, which is public. What it leaves is
 # compared at every length by the residue test.
@@ -30,7 +30,7 @@ report=$(awk '
   function reset(   r) { for (r in zero) delete zero[r] }
   /^[0-9a-f]+ <.*>:$/ {
     on = ($0 ~ /tarnel/ && $0 !~ /tarnel::portable_decrypt\(/)
-    spills = ($0 !~ /decode_without_residue<|decode_vector</)
+    spills = ($0 !~ /decode_without_residue<|decode_baseline</)
     if (on) { count++; name = substr($0, 1, length($0) - 1); reset() }
     next
   }
