@@ -9,8 +9,7 @@
 #include "wipe.h"
 
 #if defined(__x86_64__)
-#include "decode_avx2.h"
-#include "decode_ssse3.h"
+#include "decode_blocks.h"
 #endif
 
 namespace tarnel {
@@ -73,9 +72,7 @@ void decode_avx2(uint8_t *, const char *, size_t) {
 }
 namespace blocks {
 using Hex = void;
-using Hex256 = void;
 using Modhex = void;
-using Modhex256 = void;
 }  // namespace blocks
 constexpr unsigned kSsse3Blocks = kCpuSsse3 | kCpuNever;
 constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
@@ -84,12 +81,12 @@ constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
 }  // namespace
 
 constexpr Path<DecodeFunction> kHexDecoders[kDecodePathCount] = {
-    {"Avx2", decode_avx2<Hex, blocks::Hex256>, kAvx2Blocks, 0},
+    {"Avx2", decode_avx2<Hex, blocks::Hex>, kAvx2Blocks, 0},
     {"Ssse3", decode_ssse3<Hex, blocks::Hex>, kSsse3Blocks, 0},
     {"Baseline", decode_baseline<Hex>, 0, 0},
 };
 constexpr Path<DecodeFunction> kModhexDecoders[kDecodePathCount] = {
-    {"Avx2", decode_avx2<Modhex, blocks::Modhex256>, kAvx2Blocks, 0},
+    {"Avx2", decode_avx2<Modhex, blocks::Modhex>, kAvx2Blocks, 0},
     {"Ssse3", decode_ssse3<Modhex, blocks::Modhex>, kSsse3Blocks, 0},
     {"Baseline", decode_baseline<Modhex>, 0, 0},
 };

@@ -13,8 +13,7 @@
 
 #include "aes_ni.h"
 #include "decode.h"
-#include "decode_avx2.h"
-#include "decode_ssse3.h"
+#include "decode_blocks.h"
 #include "wipe.h"
 
 namespace tarnel {
@@ -72,7 +71,7 @@ template <Schedule kSchedule>
     parse_short(token, key, dst);
     return;
   }
-  const __m128i block = blocks::decode_avx2<blocks::Modhex256>(token);
+  const __m128i block = blocks::decode_avx2<blocks::Modhex>(token);
   _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, TARNEL_AES_NI_KEYS));
   clear_registers_avx();
 }
