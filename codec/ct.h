@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
 // Constant-time selection on byte values: one value at a time, sixteen in
-// the byte lanes of two 64-bit words, or sixteen in one vector. Each mask
+// the byte lanes of two 64-bit words, sixteen in one vector, or a block
+// decoder's 16 or 32. Each mask
 // is all ones or all zeros and comes from arithmetic alone, so that no
 // branch and no load address depends on the values compared (the way
 // BearSSL and libsodium treat secret data). Internal to the library.
@@ -9,6 +10,10 @@
 #define TARNEL_CT_H
 
 #include <cstdint>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace tarnel::ct {
 
@@ -76,6 +81,30 @@ using Chars = uint8_t __attribute__((vector_size(16)));
 }
 
 }  // namespace vector
+
+#if defined(__x86_64__)
+// The same two masks on the block decoders' vectors, 16 lanes with SSSE3
+// or 32 with AVX2, overloaded on the width, each built for its own target
+// (which only x86-64 has).
+namespace blocks {
+
+// All ones in the lanes of v at most hi, unsigned.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i mask_at_most(__m128i v, __m128i hi) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(v, hi), v);
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i mask_at_most(__m256i v, __m256i hi) {
+  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, hi), v);
+}
+// All ones in the lanes where a equals b.
+[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i mask_equal(__m128i a, __m128i b) {
+  return _mm_cmpeq_epi8(a, b);
+}
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i mask_equal(__m256i a, __m256i b) {
+  return _mm256_cmpeq_epi8(a, b);
+}
+
+}  // namespace blocks
+#endif
 
 }  // namespace tarnel::ct
 

@@ -2,13 +2,13 @@
 // SPDX-License-Identifier: MIT
 // Whole blocks of 32 characters into their 16 bytes, one decoder at two
 // widths: with SSSE3, two 16-lane halves one after the other; with AVX2,
-// one 32-lane vector. Each lane's value comes from compares and masks as
-// in decode_vector.h, each pair of nibbles is joined by PMADDUBSW (high *
-// 16 + low), then one pack. The constants are memory operands, so that the
-// SSSE3 decoder needs only four registers: beside the eleven round keys of
-// tarnel_parse there are five. For x86-64 code built for SSSE3 or AVX2;
-// the caller has checked that none of the 32 characters is the NUL.
-// Internal to the library.
+// one 32-lane vector. Each lane's value comes from compares and masks
+// (ct.h) as in decode_vector.h, each pair of nibbles is joined by
+// PMADDUBSW (high * 16 + low), then one pack. The constants are memory
+// operands, so that the SSSE3 decoder needs only four registers: beside
+// the eleven round keys of tarnel_parse there are five. For x86-64 code
+// built for SSSE3 or AVX2; the caller has checked that none of the 32
+// characters is the NUL. Internal to the library.
 #ifndef TARNEL_DECODE_BLOCKS_H
 #define TARNEL_DECODE_BLOCKS_H
 
@@ -18,6 +18,8 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#include "ct.h"
 
 namespace tarnel::blocks {
 
@@ -81,17 +83,10 @@ TARNEL_SSSE3 __m128i both(__m128i a, __m128i b) { return _mm_and_si128(a, b); }
 TARNEL_AVX2 __m256i both(__m256i a, __m256i b) { return _mm256_and_si256(a, b); }
 TARNEL_SSSE3 __m128i either(__m128i a, __m128i b) { return _mm_or_si128(a, b); }
 TARNEL_AVX2 __m256i either(__m256i a, __m256i b) { return _mm256_or_si256(a, b); }
-TARNEL_SSSE3 __m128i mask_equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
-TARNEL_AVX2 __m256i mask_equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
 TARNEL_SSSE3 __m128i zero(__m128i) { return _mm_setzero_si128(); }
 TARNEL_AVX2 __m256i zero(__m256i) { return _mm256_setzero_si256(); }
-// All ones in the lanes of v at most hi, unsigned.
-TARNEL_SSSE3 __m128i mask_at_most(__m128i v, __m128i hi) {
-  return _mm_cmpeq_epi8(_mm_min_epu8(v, hi), v);
-}
-TARNEL_AVX2 __m256i mask_at_most(__m256i v, __m256i hi) {
-  return _mm256_cmpeq_epi8(_mm256_min_epu8(v, hi), v);
-}
+using ct::blocks::mask_at_most;
+using ct::blocks::mask_equal;
 
 // Keeps v in a register, computed here: the terms of a decoder are then
 // added one at a time, rather than all at once in a balanced tree that
