@@ -218,8 +218,8 @@ int main(int argc, char **argv) {
   using tarnel::AesBackend;
   using tarnel::DecodePath;
   using tarnel::ParsePath;
-  const auto here = [](ParsePath p) { return tarnel::parse_path_available(p); };
-  const auto decodes = [](DecodePath p) { return tarnel::decode_path_available(p); };
+  const auto here = [](ParsePath p) { return tarnel::available(p); };
+  const auto decodes = [](DecodePath p) { return tarnel::available(p); };
   const bool aes_ni = here(ParsePath::kSsse3Assist);
   const bool avx2 = here(ParsePath::kAvx2Assist);
 #if defined(__x86_64__)
@@ -234,8 +234,8 @@ int main(int argc, char **argv) {
   // Each row of each table, under the operation it is a path of.
   for_each_row<tarnel::kParsePathCount>([&](auto row) {
     constexpr auto path = static_cast<ParsePath>(decltype(row)::value);
-    cases.push_back({std::string("  path ") + tarnel::parse_path(path).name, parse_on<path>,
-                     here(path), Kind::kOther});
+    cases.push_back({std::string("  path ") + tarnel::row(path).name, parse_on<path>, here(path),
+                     Kind::kOther});
   });
 #if defined(__x86_64__)
   cases.insert(cases.end(),
@@ -256,8 +256,8 @@ int main(int argc, char **argv) {
 #endif
   for_each_row<tarnel::kAesBackendCount>([&](auto row) {
     constexpr auto b = static_cast<AesBackend>(decltype(row)::value);
-    cases.push_back({std::string(tarnel::aes_backend(b).name) + " backend, wipes included",
-                     backend<b>, tarnel::aes_backend_available(b), Kind::kOther});
+    cases.push_back({std::string(tarnel::row(b).name) + " backend, wipes included", backend<b>,
+                     tarnel::available(b), Kind::kOther});
   });
   cases.push_back({"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex});
   for_each_row<tarnel::kDecodePathCount>([&](auto row) {
@@ -347,7 +347,7 @@ int main(int argc, char **argv) {
   ratio_to_limit(Kind::kHex, Kind::kHexLimit, "tarnel_hex_decode");
   const unsigned features = tarnel::cpu_features();
   std::printf("(%ld interleaved rounds; tarnel_parse runs path %s; CPU %s%s%s)\n", rounds,
-              tarnel::parse_path(tarnel::parse_default_path()).name,
+              tarnel::row(tarnel::chosen<tarnel::ParsePath>()).name,
               (features & tarnel::kCpuAmd) != 0 ? "AMD" : "not AMD",
               (features & tarnel::kCpuAesNi) != 0 ? ", AES-NI" : "",
               (features & tarnel::kCpuAvx2) != 0 ? ", AVX2" : "");

@@ -35,28 +35,12 @@ using BlockFunction = void (*)(uint8_t *out, const uint8_t *in, const uint8_t *k
 // The backends, fastest first, each a BlockFunction with its wipes.
 extern const Path<BlockFunction> kAesBackends[kAesBackendCount];
 
-inline const Path<BlockFunction> &aes_backend(AesBackend backend) {
-  return kAesBackends[static_cast<size_t>(backend)];
-}
-// Whether a CPU with the features given (cpu.h's bits) runs backend, and
-// the one it gets.
-inline bool aes_backend_runs(AesBackend backend, unsigned features) {
-  return path_runs(aes_backend(backend), features);
-}
-inline AesBackend aes_backend_for(unsigned features) {
-  return static_cast<AesBackend>(path_for(kAesBackends, features));
-}
-// The same for this CPU, asked once per process (cpu.h); safe to call
-// from any number of threads.
-inline bool aes_backend_available(AesBackend backend) {
-  return aes_backend_runs(backend, cpu_features());
-}
-inline AesBackend aes_default_backend() { return aes_backend_for(cpu_features()); }
+inline const auto &table(AesBackend) { return kAesBackends; }
 
 // Decrypts with backend, which must be available: as BlockFunction.
 inline void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in,
                               const uint8_t *key) {
-  aes_backend(backend).function(out, in, key);
+  row(backend).function(out, in, key);
 }
 
 namespace aes_ni {

@@ -72,7 +72,7 @@ TARNEL_ARMV8 uint8x16_t inverse_round(uint8x16_t x, uint8x16_t key) {
 
 namespace tarnel {
 
-// Never chosen: aes_backend_available says no on other CPUs.
+// Never chosen: its row needs what no CPU of this target has.
 void armv8_decrypt(uint8_t *, const uint8_t *, const uint8_t *) { __builtin_trap(); }
 
 }  // namespace tarnel

@@ -25,7 +25,7 @@ namespace tarnel {
 
 namespace tarnel {
 
-// Never chosen: aes_backend_available says no on other CPUs.
+// Never chosen: its row needs what no CPU of this target has.
 void aes_ni_decrypt(uint8_t *, const uint8_t *, const uint8_t *) { __builtin_trap(); }
 
 }  // namespace tarnel

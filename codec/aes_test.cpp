@@ -82,14 +82,12 @@ TEST_P(AesBackends, BuffersAtAnyAlignment) {
 // the choice is read.
 TEST(AesBackendChoice, FollowsTheCpu) {
   const unsigned features = tarnel_test::this_cpu_features();
-  const AesBackend expected = tarnel::aes_backend_for(features);
+  const AesBackend expected = tarnel::chosen_for<tarnel::AesBackend>(features);
   for (const tarnel_test::NamedBackend &b : tarnel_test::kBackends) {
-    EXPECT_EQ(tarnel::aes_backend_available(b.backend),
-              tarnel::aes_backend_runs(b.backend, features))
-        << b.name;
+    EXPECT_EQ(tarnel::available(b.backend), tarnel::runs(b.backend, features)) << b.name;
   }
   for (int call = 0; call < 1000; ++call) {
-    ASSERT_EQ(tarnel::aes_default_backend(), expected) << "call " << call;
+    ASSERT_EQ(tarnel::chosen<tarnel::AesBackend>(), expected) << "call " << call;
   }
 }
 

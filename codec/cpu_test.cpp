@@ -134,20 +134,18 @@ class CpuFeatures : public testing::TestWithParam<Row> {};
 TEST_P(CpuFeatures, FromCpuidWords) {
   const Row &row = GetParam();
   EXPECT_EQ(tarnel::x86_features(row.words), row.features);
-  EXPECT_EQ(tarnel::aes_backend_for(row.features), row.backend);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(row.features), row.backend);
 #if defined(__x86_64__)
-  EXPECT_EQ(tarnel::parse_path_for(row.features), row.parse);
-  EXPECT_EQ(tarnel::decode_path_for(row.features), row.decode);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(row.features), row.parse);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::DecodePath>(row.features), row.decode);
   // What runs: the chosen path, and every path that needs no more.
-  EXPECT_TRUE(tarnel::parse_path_runs(row.parse, row.features));
-  EXPECT_TRUE(tarnel::decode_path_runs(row.decode, row.features));
-  EXPECT_EQ(tarnel::parse_path_runs(ParsePath::kAvx2Enclast, row.features),
+  EXPECT_TRUE(tarnel::runs(row.parse, row.features));
+  EXPECT_TRUE(tarnel::runs(row.decode, row.features));
+  EXPECT_EQ(tarnel::runs(ParsePath::kAvx2Enclast, row.features),
             (row.features & (kCpuAesNi | kCpuAvx2)) == (kCpuAesNi | kCpuAvx2));
-  EXPECT_EQ(tarnel::parse_path_runs(ParsePath::kSsse3Assist, row.features),
-            (row.features & kCpuAesNi) != 0);
-  EXPECT_EQ(tarnel::decode_path_runs(DecodePath::kSsse3, row.features),
-            (row.features & kCpuSsse3) != 0);
-  EXPECT_FALSE(tarnel::parse_path_runs(ParsePath::kArmv8, row.features));
+  EXPECT_EQ(tarnel::runs(ParsePath::kSsse3Assist, row.features), (row.features & kCpuAesNi) != 0);
+  EXPECT_EQ(tarnel::runs(DecodePath::kSsse3, row.features), (row.features & kCpuSsse3) != 0);
+  EXPECT_FALSE(tarnel::runs(ParsePath::kArmv8, row.features));
 #endif
 }
 
@@ -162,9 +160,9 @@ TEST(CpuFeaturesArmv8, FromHwcap) {
   EXPECT_EQ(tarnel::armv8_features(1UL << 3), tarnel::kCpuArmv8Aes);
   EXPECT_EQ(tarnel::armv8_features(~(1UL << 3)), 0U);
   EXPECT_EQ(tarnel::armv8_features(0xFFUL), tarnel::kCpuArmv8Aes);
-  EXPECT_EQ(tarnel::aes_backend_for(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
-  EXPECT_EQ(tarnel::aes_backend_for(0), AesBackend::kPortable);
-  EXPECT_TRUE(tarnel::aes_backend_runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
+  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(0), AesBackend::kPortable);
+  EXPECT_TRUE(tarnel::runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
 }
 
 // The library's probe reads this CPU as the test reads it apart.

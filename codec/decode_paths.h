@@ -34,19 +34,9 @@ using DecodeFunction = void (*)(uint8_t *dst, const char *text, size_t n);
 extern const Path<DecodeFunction> kHexDecoders[kDecodePathCount];
 extern const Path<DecodeFunction> kModhexDecoders[kDecodePathCount];
 
-// Whether a CPU with the features given (cpu.h's bits) runs path, and the
-// one it gets.
-inline bool decode_path_runs(DecodePath path, unsigned features) {
-  return path_runs(kHexDecoders[static_cast<size_t>(path)], features);
-}
-inline DecodePath decode_path_for(unsigned features) {
-  return static_cast<DecodePath>(path_for(kHexDecoders, features));
-}
-// The same for this CPU, asked once per process (cpu.h).
-inline bool decode_path_available(DecodePath path) {
-  return decode_path_runs(path, cpu_features());
-}
-inline DecodePath decode_default_path() { return decode_path_for(cpu_features()); }
+// The rows are the same in both tables: the hex one stands for both.
+inline const auto &table(DecodePath) { return kHexDecoders; }
+
 // The hex and the ModHex decoder of path, which must be available.
 inline DecodeFunction hex_decoder(DecodePath path) {
   return kHexDecoders[static_cast<size_t>(path)].function;

@@ -111,7 +111,7 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   if (!tarnel_test::kCountsAreTheCode) {
     GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
   }
-  const DecodePath chosen = tarnel::decode_default_path();
+  const DecodePath chosen = tarnel::chosen<tarnel::DecodePath>();
   struct Decoder {
     tarnel::DecodeFunction public_decoder;
     // Read through the structured binding, which cppcheck does not follow.
@@ -128,7 +128,7 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
     // The table lists each alphabet's paths from the fastest to the slowest.
     long faster = 0;
     for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-      if (d.of != of || !tarnel::decode_path_available(d.path)) {
+      if (d.of != of || !tarnel::available(d.path)) {
         continue;
       }
       const long instructions = cost(of(d.path), *text);
@@ -145,10 +145,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDec
 // The path follows the CPU, read apart from the library.
 TEST(DecodePathChoice, FollowsTheCpu) {
   const unsigned features = tarnel_test::this_cpu_features();
-  EXPECT_EQ(tarnel::decode_default_path(), tarnel::decode_path_for(features));
+  EXPECT_EQ(tarnel::chosen<tarnel::DecodePath>(), tarnel::chosen_for<tarnel::DecodePath>(features));
   for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-    EXPECT_EQ(tarnel::decode_path_available(d.path), tarnel::decode_path_runs(d.path, features))
-        << d.name;
+    EXPECT_EQ(tarnel::available(d.path), tarnel::runs(d.path, features)) << d.name;
   }
 }
 

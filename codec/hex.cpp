@@ -14,7 +14,9 @@ namespace {
 
 std::atomic<tarnel::DecodeFunction> g_decode{nullptr};
 
-tarnel::DecodeFunction choose() { return tarnel::hex_decoder(tarnel::decode_default_path()); }
+tarnel::DecodeFunction choose() {
+  return tarnel::hex_decoder(tarnel::chosen<tarnel::DecodePath>());
+}
 
 }  // namespace
 

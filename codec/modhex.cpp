@@ -26,7 +26,9 @@ constexpr char modhex_letter(unsigned v) {
 
 std::atomic<tarnel::DecodeFunction> g_decode{nullptr};
 
-tarnel::DecodeFunction choose() { return tarnel::modhex_decoder(tarnel::decode_default_path()); }
+tarnel::DecodeFunction choose() {
+  return tarnel::modhex_decoder(tarnel::chosen<tarnel::DecodePath>());
+}
 
 }  // namespace
 

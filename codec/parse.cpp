@@ -20,7 +20,7 @@ namespace {
 
 std::atomic<tarnel::ParseFunction> g_parse{nullptr};
 
-tarnel::ParseFunction choose() { return tarnel::parse_function(tarnel::parse_default_path()); }
+tarnel::ParseFunction choose() { return tarnel::row(tarnel::chosen<tarnel::ParsePath>()).function; }
 
 }  // namespace
 

@@ -40,24 +40,11 @@ using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *d
 // else the AES backend's own.
 extern const Path<ParseFunction> kParsePaths[kParsePathCount];
 
-inline const Path<ParseFunction> &parse_path(ParsePath path) {
-  return kParsePaths[static_cast<size_t>(path)];
-}
-// Whether a CPU with the features given (cpu.h's bits) runs path, and the
-// one it gets.
-inline bool parse_path_runs(ParsePath path, unsigned features) {
-  return path_runs(parse_path(path), features);
-}
-inline ParsePath parse_path_for(unsigned features) {
-  return static_cast<ParsePath>(path_for(kParsePaths, features));
-}
-// The same for this CPU, asked once per process (cpu.h).
-inline bool parse_path_available(ParsePath path) { return parse_path_runs(path, cpu_features()); }
-inline ParsePath parse_default_path() { return parse_path_for(cpu_features()); }
-// The function of path, which must be available.
-inline ParseFunction parse_function(ParsePath path) { return parse_path(path).function; }
+inline const auto &table(ParsePath) { return kParsePaths; }
+
+// tarnel_parse on path, which must be available.
 inline void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
-  parse_function(path)(token, key, dst);
+  row(path).function(token, key, dst);
 }
 
 // The paths themselves. The fused ones (parse_aes_ni.cpp), a trap where

@@ -35,7 +35,7 @@ struct ParseRow {
 std::vector<ParseRow> parse_rows() {
   std::vector<ParseRow> rows = {{"tarnel_parse", tarnel_parse, nullptr, ParsePath::kPortable}};
   for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
-    rows.push_back({p.name, tarnel::parse_function(p.path), tarnel::parse_path_available, p.path});
+    rows.push_back({p.name, tarnel::row(p.path).function, tarnel::available, p.path});
   }
   return rows;
 }
@@ -129,10 +129,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(parse_rows()),
 // The path follows the CPU, read apart from the library.
 TEST(ParsePathChoice, FollowsTheCpu) {
   const unsigned features = tarnel_test::this_cpu_features();
-  EXPECT_EQ(tarnel::parse_default_path(), tarnel::parse_path_for(features));
+  EXPECT_EQ(tarnel::chosen<tarnel::ParsePath>(), tarnel::chosen_for<tarnel::ParsePath>(features));
   for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
-    EXPECT_EQ(tarnel::parse_path_available(p.path), tarnel::parse_path_runs(p.path, features))
-        << p.name;
+    EXPECT_EQ(tarnel::available(p.path), tarnel::runs(p.path, features)) << p.name;
   }
 }
 

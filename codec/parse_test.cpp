@@ -27,7 +27,7 @@ TEST(Parse, RunsThePathThatTheCpuChose) {
   // Binds the call and makes the choice.
   uint8_t out[TARNEL_BLOCK_SIZE];
   tarnel_parse(kFipsToken, kFipsKey.data(), out);
-  const tarnel::ParseFunction chosen = tarnel::parse_function(tarnel::parse_default_path());
+  const tarnel::ParseFunction chosen = tarnel::row(tarnel::chosen<tarnel::ParsePath>()).function;
   const long direct = instructions_of([&] { chosen(kFipsToken, kFipsKey.data(), out); });
   const long parsed = instructions_of([&] { tarnel_parse(kFipsToken, kFipsKey.data(), out); });
   const std::string short_token(kFipsToken, TARNEL_TOKEN_LENGTH - 1);
@@ -47,7 +47,7 @@ TEST(Parse, RunsThePathThatTheCpuChose) {
       direct, parsed, short_parsed, portable);
   // The PLT's jump, and the load, test and jump of the kept choice.
   EXPECT_LE(parsed, direct + tarnel_test::kChosenCallInstructions);
-  if (tarnel::aes_default_backend() == tarnel::AesBackend::kAesNi) {
+  if (tarnel::chosen<tarnel::AesBackend>() == tarnel::AesBackend::kAesNi) {
     EXPECT_LT(8 * parsed, portable);
     EXPECT_LT(8 * short_parsed, portable);
   } else {

@@ -32,12 +32,40 @@ constexpr bool path_runs(const Path<Function> &path, unsigned features) {
 // The row chosen for a CPU with features.
 template <typename Function, size_t kRows>
 constexpr size_t path_for(const Path<Function> (&table)[kRows], unsigned features) {
-  for (size_t row = 0; row + 1 < kRows; ++row) {
-    if (((table[row].needs | table[row].prefers) & ~features) == 0) {
-      return row;
+  for (size_t i = 0; i + 1 < kRows; ++i) {
+    if (((table[i].needs | table[i].prefers) & ~features) == 0) {
+      return i;
     }
   }
   return kRows - 1;
+}
+
+// Each operation's table is found from the type of its rows' numbers:
+// table(Id) is declared beside the table (aes.h, parse_paths.h,
+// decode_paths.h), and these serve every operation.
+template <typename Id>
+const auto &row(Id id) {
+  return table(id)[static_cast<size_t>(id)];
+}
+// Whether a CPU with the features given (cpu.h's bits) runs row id, and
+// the row it gets.
+template <typename Id>
+bool runs(Id id, unsigned features) {
+  return path_runs(row(id), features);
+}
+template <typename Id>
+Id chosen_for(unsigned features) {
+  return static_cast<Id>(path_for(table(Id{}), features));
+}
+// The same for this CPU, asked once per process (cpu.h); safe to call
+// from any number of threads.
+template <typename Id>
+bool available(Id id) {
+  return runs(id, cpu_features());
+}
+template <typename Id>
+Id chosen() {
+  return chosen_for<Id>(cpu_features());
 }
 
 // Every row given (a row left out is all zeros, its name null), the last

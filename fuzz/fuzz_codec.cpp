@@ -57,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check_decoder(tarnel_hex_decode, tarnel_test::kHexAlphabet, text, n);
   check_decoder(tarnel_modhex_decode, tarnel_test::kModhexAlphabet, text, n);
   for (const auto &d : tarnel_test::kDecoders) {
-    if (tarnel::decode_path_available(d.path)) {
+    if (tarnel::available(d.path)) {
       check_decoder(d.of(d.path), d.alphabet, text, n);
     }
   }
@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> cipher =
         tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
     for (const auto &b : tarnel_test::kBackends) {
-      if (tarnel::aes_backend_available(b.backend)) {
+      if (tarnel::available(b.backend)) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
         tarnel::aes_decrypt_block(b.backend, plain, cipher.data(), key);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);
@@ -96,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       }
     }
     for (const auto &p : tarnel_test::kPaths) {
-      if (tarnel::parse_path_available(p.path)) {
+      if (tarnel::available(p.path)) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
         tarnel::parse_with(p.path, token, key, plain);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);

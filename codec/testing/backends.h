@@ -27,7 +27,7 @@ namespace tarnel_test {
 // The rows of the library's tables by name, for the tests, the bench and
 // the fuzzer that run each one: the AES backends, the paths of
 // tarnel_parse and those of each decoder, fastest first. Which of them
-// this CPU runs, tarnel::*_available says.
+// this CPU runs, tarnel::available says.
 // Each row of table as a Named: its number as the table's Id, its name.
 template <typename Named, typename Id, typename Function, size_t kRows>
 std::vector<Named> named(const tarnel::Path<Function> (&table)[kRows]) {
@@ -41,7 +41,7 @@ std::vector<Named> named(const tarnel::Path<Function> (&table)[kRows]) {
 struct NamedBackend {
   tarnel::AesBackend backend;
   const char *name;
-  bool runs_here() const { return tarnel::aes_backend_available(backend); }
+  bool runs_here() const { return tarnel::available(backend); }
 };
 inline const std::vector<NamedBackend> kBackends =
     named<NamedBackend, tarnel::AesBackend>(tarnel::kAesBackends);
@@ -52,7 +52,7 @@ inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
 struct NamedPath {
   tarnel::ParsePath path;
   const char *name;
-  bool runs_here() const { return tarnel::parse_path_available(path); }
+  bool runs_here() const { return tarnel::available(path); }
 };
 inline const std::vector<NamedPath> kPaths =
     named<NamedPath, tarnel::ParsePath>(tarnel::kParsePaths);
@@ -65,7 +65,7 @@ struct NamedDecoder {
   tarnel::DecodePath path;
   tarnel::DecodeFunction (*of)(tarnel::DecodePath);
   const char *alphabet;
-  bool runs_here() const { return tarnel::decode_path_available(path); }
+  bool runs_here() const { return tarnel::available(path); }
 };
 inline std::vector<NamedDecoder> named_decoders() {
   std::vector<NamedDecoder> all;

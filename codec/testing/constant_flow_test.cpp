@@ -205,7 +205,7 @@ int main() {
   for (const auto &d : tarnel_test::kDecoders) {
     const std::string name =
         std::string("decoder path ") + d.name + ", every length of every secret text";
-    if (tarnel::decode_path_available(d.path)) {
+    if (tarnel::available(d.path)) {
       expect_reports(name.c_str(), false,
                      [&] { return decoder_over_secret_texts(d.of(d.path), d.alphabet); });
     } else {
@@ -222,7 +222,7 @@ int main() {
                  [] { return parse_of_secret_tokens(tarnel_parse); });
   for (const auto &p : tarnel_test::kPaths) {
     const std::string name = std::string("parse path ") + p.name + ", key and token secret";
-    if (tarnel::parse_path_available(p.path)) {
+    if (tarnel::available(p.path)) {
       expect_reports(name.c_str(), false, [&] {
         return parse_of_secret_tokens([&](const char *token, const uint8_t *key, uint8_t *plain) {
           tarnel::parse_with(p.path, token, key, plain);
@@ -234,7 +234,7 @@ int main() {
   }
   for (const auto &b : tarnel_test::kBackends) {
     const std::string name = std::string(b.name) + " backend, key bytes secret";
-    if (tarnel::aes_backend_available(b.backend)) {
+    if (tarnel::available(b.backend)) {
       expect_reports(name.c_str(), false, [&] { return backend_under_a_secret_key(b.backend); });
     } else {
       std::printf("skip %s: not available on this CPU\n", name.c_str());

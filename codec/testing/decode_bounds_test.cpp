@@ -38,8 +38,7 @@ std::vector<NamedDecoder> decoders() {
       {"Modhex", tarnel_modhex_decode, tarnel_test::kModhexAlphabet, true},
   };
   for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-    all.push_back(
-        {d.name.c_str(), d.of(d.path), d.alphabet, tarnel::decode_path_available(d.path)});
+    all.push_back({d.name.c_str(), d.of(d.path), d.alphabet, tarnel::available(d.path)});
   }
   return all;
 }

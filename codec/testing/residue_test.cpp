@@ -172,15 +172,15 @@ void parse_on(const uint8_t *key, uint8_t *out) {
 bool everywhere() { return true; }
 template <tarnel::AesBackend backend>
 bool backend_here() {
-  return tarnel::aes_backend_available(backend);
+  return tarnel::available(backend);
 }
 template <tarnel::ParsePath path>
 bool path_here() {
-  return tarnel::parse_path_available(path);
+  return tarnel::available(path);
 }
 template <tarnel::DecodePath path>
 bool decode_path_here() {
-  return tarnel::decode_path_available(path);
+  return tarnel::available(path);
 }
 
 // What a call takes of a secret.
@@ -213,12 +213,12 @@ const std::vector<Case> kCases = [] {
                            {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere}};
   for_each_row<tarnel::kAesBackendCount>([&](auto row) {
     constexpr auto backend = static_cast<AesBackend>(decltype(row)::value);
-    all.push_back({std::string("backend ") + tarnel::aes_backend(backend).name, decrypt<backend>,
+    all.push_back({std::string("backend ") + tarnel::row(backend).name, decrypt<backend>,
                    Input::kBytes, backend_here<backend>});
   });
   for_each_row<tarnel::kParsePathCount>([&](auto row) {
     constexpr auto path = static_cast<ParsePath>(decltype(row)::value);
-    all.push_back({std::string("parse path ") + tarnel::parse_path(path).name, parse_on<path>,
+    all.push_back({std::string("parse path ") + tarnel::row(path).name, parse_on<path>,
                    Input::kBytes, path_here<path>});
   });
   return all;
