@@ -108,16 +108,6 @@ inspector_test::RunResult run_with_stdout(const std::vector<std::string> &args, 
   if (pipe(err) != 0) {
     return result;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (out_fd < 0) {
-    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, out_fd, STDOUT_FILENO);
-  }
-  posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
-  posix_spawn_file_actions_addclose(&actions, err[0]);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   // The child inherits the limit it is started with; this process writes
   // no file while it is set.
   rlimit saved{};
@@ -127,15 +117,11 @@ inspector_test::RunResult run_with_stdout(const std::vector<std::string> &args, 
     zero.rlim_cur = 0;
     setrlimit(RLIMIT_FSIZE, &zero);
   }
-  const pid_t pid = inspector_test::spawn_tool(args, &actions);
+  const pid_t pid =
+      inspector_test::spawn_with(args, {.out = out_fd, .err = err[1], .close_in_child = {err[0]}});
   setrlimit(RLIMIT_FSIZE, &saved);
-  posix_spawn_file_actions_destroy(&actions);
   close(err[1]);
-  char chunk[4096];
-  ssize_t got = 0;
-  while ((got = read(err[0], chunk, sizeof chunk)) > 0) {
-    result.err.append(chunk, static_cast<size_t>(got));
-  }
+  result.err = inspector_test::read_to_end(err[0]);
   close(err[0]);
   result.status = inspector_test::wait_status(pid);
   return result;
@@ -200,12 +186,8 @@ TEST(CommandLine, ReaderThatClosesAtOnceNeverKillsTheTool) {
   for (int run = 0; run < 40; ++run) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    const pid_t pid = inspector_test::spawn_tool({"inspect-token", kKeyText, kGoodToken}, &actions);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = inspector_test::spawn_with({"inspect-token", kKeyText, kGoodToken},
+                                                 {.out = fds[1], .close_in_child = {fds[0]}});
     close(fds[0]);
     close(fds[1]);
     const int status = inspector_test::wait_status(pid);
@@ -263,19 +245,9 @@ TerminalRun run_on_terminal_counted(const std::vector<std::string> &args) {
   tcgetattr(slave, &mode);
   cfmakeraw(&mode);
   tcsetattr(slave, TCSANOW, &mode);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, slave, STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  const pid_t pid = inspector_test::spawn_tool(args, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = inspector_test::spawn_with(args, {.out = slave});
   close(slave);
-  std::string out;
-  char chunk[4096];
-  ssize_t got = 0;
-  while ((got = read(master, chunk, sizeof chunk)) > 0) {  // EIO once the tool has gone
-    out.append(chunk, static_cast<size_t>(got));
-  }
+  const std::string out = inspector_test::read_to_end(master);  // EIO once the tool has gone
   close(master);
   const long writes = write_calls(pid);
   inspector_test::wait_status(pid);

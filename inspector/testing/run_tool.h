@@ -98,6 +98,54 @@ inline pid_t spawn_tool(const std::vector<std::string> &args,
   return rc == 0 ? pid : -1;
 }
 
+// Where a run's standard streams go: standard input from a path, standard
+// output and standard error to descriptors of this process (-1: closed
+// for output, inherited for errors), and descriptors the child must not
+// keep (the other ends of its pipes).
+struct Streams {
+  const char *stdin_path = "/dev/null";
+  int stdin_flags = O_RDONLY;
+  int out = -1;
+  int err = -1;
+  std::vector<int> close_in_child = {};
+};
+
+// Starts the program (see spawn_tool) with its streams as given; returns
+// its pid, or -1.
+inline pid_t spawn_with(const std::vector<std::string> &args, const Streams &streams,
+                        const std::string &path = INSPECT_TOKEN_PATH) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (streams.out < 0) {
+    posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  } else {
+    posix_spawn_file_actions_adddup2(&actions, streams.out, STDOUT_FILENO);
+  }
+  if (streams.err >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, streams.err, STDERR_FILENO);
+  }
+  for (const int fd : streams.close_in_child) {
+    posix_spawn_file_actions_addclose(&actions, fd);
+  }
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, streams.stdin_path, streams.stdin_flags,
+                                   0);
+  const pid_t pid = spawn_tool(args, &actions, path);
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Everything that can be read from fd until its end (or an error, as EIO
+// from a terminal whose program has gone).
+inline std::string read_to_end(int fd) {
+  std::string text;
+  char chunk[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, chunk, sizeof chunk)) > 0) {
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  return text;
+}
+
 // The exit status of pid, or -1 when it did not exit.
 inline int wait_status(pid_t pid) {
   int wstatus = 0;
@@ -115,17 +163,13 @@ inline RunResult run_tool(const std::vector<std::string> &args, const char *stdo
   FILE *out = std::tmpfile();
   FILE *err = std::tmpfile();
   RunResult result;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdout_path != nullptr) {
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdout_path, O_WRONLY, 0);
-  } else {
-    posix_spawn_file_actions_adddup2(&actions, fileno(out), STDOUT_FILENO);
+  const int out_fd = stdout_path == nullptr ? fileno(out) : open(stdout_path, O_WRONLY | O_CLOEXEC);
+  if (out_fd >= 0) {
+    result.status = wait_status(spawn_with(args, {.out = out_fd, .err = fileno(err)}, path));
   }
-  posix_spawn_file_actions_adddup2(&actions, fileno(err), STDERR_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  result.status = wait_status(spawn_tool(args, &actions, path));
-  posix_spawn_file_actions_destroy(&actions);
+  if (stdout_path != nullptr && out_fd >= 0) {
+    close(out_fd);
+  }
   result.out = read_all(out);
   result.err = read_all(err);
   std::fclose(out);
@@ -143,13 +187,10 @@ inline std::vector<std::string> packets_of_run(const std::vector<std::string> &a
   if (pipe2(fds, O_DIRECT) != 0) {
     return {"pipe2 failed"};
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdin_path, O_RDWR | O_NOCTTY, 0);
-  const pid_t pid = spawn_tool(args, &actions);
-  posix_spawn_file_actions_destroy(&actions);
+  const pid_t pid = spawn_with(args, {.stdin_path = stdin_path,
+                                      .stdin_flags = O_RDWR | O_NOCTTY,
+                                      .out = fds[1],
+                                      .close_in_child = {fds[0]}});
   close(fds[1]);
   std::vector<std::string> packets;
   char packet[PIPE_BUF];
