@@ -51,9 +51,11 @@ enum class Schedule : unsigned char { kKeygenAssist, kEnclast };
 
 // The ciphers themselves, without the wipes; each in its own file, built
 // for every target (a trap where the target lacks the instructions).
-void aes_ni_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
-void armv8_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
-void portable_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
+// Never inlined: the burn after each must start at its caller's stack
+// pointer, below which the cipher's own frame lay.
+[[gnu::noinline]] void aes_ni_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
+[[gnu::noinline]] void armv8_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
+[[gnu::noinline]] void portable_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key);
 
 }  // namespace tarnel
 

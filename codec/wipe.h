@@ -10,11 +10,17 @@
 
 namespace tarnel {
 
-// How far below their caller each backend's frames reach, with room to
-// spare: the portable backend's and BearSSL's about 1900 bytes on x86-64.
-// The AES-NI backend keeps its round keys in registers and needs no burn
-// on x86-64; 32-bit x86, with eight vector registers, spills some. A
-// backend that went deeper would leave what it spilled past the burn.
+// How far below their caller each backend's frames reach, the call's
+// own return address included, with room to spare. The residue test
+// measures each (BurnsCoverEveryFrame) and fails where a frame has
+// outgrown its burn, on every target and build that it runs on. Measured
+// with GCC 12 and clang 14, -O2 and -O3, with and without Debian's
+// hardening flags: the portable backend with BearSSL's aes_ct64, about
+// 1900 bytes on x86-64 and 2000 on 32-bit x86 and aarch64; the AES-NI
+// backend on 32-bit x86, with eight vector registers, spills round keys
+// to a frame of about 200 bytes. On x86-64 it keeps them in registers and
+// needs no burn. A burn deeper than a page would need probing under
+// -fstack-clash-protection, as a frame that size does.
 constexpr size_t kPortableStackDepth = 2560;
 #if defined(__i386__)
 constexpr size_t kAesNiStackDepth = 512;
@@ -22,20 +28,18 @@ constexpr size_t kAesNiStackDepth = 512;
 constexpr size_t kAesNiStackDepth = 0;
 #endif
 
-// Overwrites with zeros the depth bytes of stack below the caller's frame,
-// where the frames of the functions that it has just called lay. Not
-// inlined, so that it starts where they started; the empty asm claims to
-// read each word, so the stores cannot be dropped as dead.
+// Zeros the depth bytes of stack just below the caller's stack pointer
+// (burn.cpp, in assembly). depth is a multiple of 16.
+extern "C" void tarnel_burn_stack(size_t depth);
+
+// The same, for the frames of the calls that the caller has just made:
+// never a tail call, which would start the burn at the caller's own entry
+// and leave the bottom depth bytes' worth of its frame short.
 template <size_t depth>
-[[gnu::noinline]] void burn_stack() {
-  // 16-byte stores: where the vector unit has them, a plain loop of
-  // them beats memset's string instruction at these sizes.
-  using Words = unsigned long long __attribute__((vector_size(16)));
-  Words area[depth / sizeof(Words)];
-  for (Words &word : area) {
-    word = Words{};
-    asm volatile("" : : "r"(&word) : "memory");
-  }
+inline void burn_stack() {
+  static_assert(depth % 16 == 0 && depth < 4096, "whole 16-byte stores within one page");
+  tarnel_burn_stack(depth);
+  asm volatile("" : : : "memory");
 }
 
 // Where nothing is left to burn.
