@@ -25,34 +25,42 @@ template <typename Alphabet>
 
 // Whole blocks while 16 bytes are wanted and the next 32 characters hold
 // no NUL, each tested before any of them is decoded; then, for the rest,
-// a jump to the baseline decoder, which reads again from where the blocks
-// stopped (a NUL there ends its reading) and clears the registers itself.
+// the vector registers cleared (clear) and a jump to the baseline decoder,
+// which reads again from where the blocks stopped (a NUL there ends its
+// reading) and clears the registers itself. The baseline's code is SSE2's,
+// whose clearing leaves the upper halves of ymm as they were: the AVX2
+// path clears them before it hands over, rather than count on the
+// compiler's vzeroupper, which some tunings (-mtune=knl) and flags
+// (-mno-vzeroupper, GCC below -O2) leave out.
 // Out of line, so that the blocks' own path saves no register. The NUL
 // tests reveal only the text's length. The blocks are loaded into vector
 // registers and decoded there: after them only those need clearing, as
 // the general registers hold only addresses and lengths, which are public.
 // A macro, as each path must be built for its own target.
 constexpr size_t kBlockBytes = 16;
-#define TARNEL_DECODE_BLOCKS(Vector, decode_block)                                            \
+#define TARNEL_DECODE_BLOCKS(Vector, decode_block, clear)                                     \
   size_t done = 0;                                                                            \
   while (n - done >= kBlockBytes && none_is_nul<2 * kBlockBytes>(text, 2 * done)) {           \
     _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done), decode_block(text + 2 * done)); \
     done += kBlockBytes;                                                                      \
   }                                                                                           \
   if (done < n) {                                                                             \
+    clear();                                                                                  \
     decode_baseline<Vector>(dst + done, text + 2 * done, n - done);                           \
     return;                                                                                   \
   }
 
 template <typename Vector, typename Block>
 [[gnu::target("ssse3")]] void decode_ssse3(uint8_t *dst, const char *text, size_t n) {
-  TARNEL_DECODE_BLOCKS(Vector, blocks::decode_ssse3<Block>)
+  // Legacy SSE leaves the upper halves alone: the baseline's clear covers
+  // all that this path wrote.
+  TARNEL_DECODE_BLOCKS(Vector, blocks::decode_ssse3<Block>, [] {})
   clear_vector_registers();
 }
 
 template <typename Vector, typename Block>
 [[gnu::target("avx2")]] void decode_avx2(uint8_t *dst, const char *text, size_t n) {
-  TARNEL_DECODE_BLOCKS(Vector, blocks::decode_avx2<Block>)
+  TARNEL_DECODE_BLOCKS(Vector, blocks::decode_avx2<Block>, clear_vector_registers_avx)
   clear_vector_registers_avx();
 }
 
