@@ -8,8 +8,9 @@
 #
 # - an instruction that moves a vector register to or from the stack: a
 #   secret spilled there, whether or not a later write covers it. Storing
-#   a register that the function has just zeroed (a wipe, a burn) is not
-#   a spill.
+#   a register that the function has just zeroed (a wipe, a burn) or
+#   loaded with a constant of the library's (a compiler's pattern for
+#   locals under -ftrivial-auto-var-init=pattern) is not a spill.
 # - a mask register (k0-7) or a vector register above 15: AVX-512 state,
 #   which nothing in the library clears, so that a secret held there
 #   would stay after the call.
@@ -39,6 +40,7 @@ report=$(awk '
   {
     line = $0
     sub(/^ *[0-9a-f]+:[ \t]*/, "", line)
+    sub(/[ \t]*#.*$/, "", line)
     if (line ~ /%k[0-7]([^0-9]|$)|%[xyz]mm(1[6-9]|2[0-9]|3[01])([^0-9]|$)/) {
       print "wide: " name ": " line
     }
@@ -52,11 +54,13 @@ report=$(awk '
       dst = substr(operands, RSTART + 1, RLENGTH - 1)
       sub(/^[xyz]/, "", dst)
       if (stack && spills) { print "spill: " name ": " line }
-      # A zeroing idiom: the same register XORed with itself.
+      # A zeroing idiom (the same register XORed with itself), or a move
+      # from the read-only data of the library, addressed from rip.
       src = operands
       gsub(/%[xyz]mm/, "mm", src)
       k = split(src, regs, ",")
-      zero[dst] = (mnemonic ~ /^v?p?xor(ps|pd|d|q)?$/ && k >= 2 && regs[1] == regs[k] && regs[k - 1] == regs[k])
+      zero[dst] = (mnemonic ~ /^v?p?xor(ps|pd|d|q)?$/ && k >= 2 && regs[1] == regs[k] && regs[k - 1] == regs[k]) ||
+        (mnemonic ~ /^v?mov(aps|ups|dqa|dqu|apd|upd|q|d)$/ && k == 2 && regs[1] ~ /\(%rip\)$/)
     } else if (stack && match(operands, /^%[xyz]mm[0-9]+,/)) {
       reg = substr(operands, RSTART + 2, RLENGTH - 3)
       if (spills && !zero[reg]) { print "spill: " name ": " line }

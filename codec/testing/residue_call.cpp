@@ -137,24 +137,6 @@ void fill_vector_registers(const uint8_t *block) {
   out[0] = 0;
 }
 
-#if defined(__x86_64__)
-// Naked, in assembly alone: a compiler ends a function that ran AVX code
-// with VZEROUPPER, which would clear what the control is to leave.
-[[gnu::naked]] void key_in_upper_half(const uint8_t *, uint8_t *) {
-  // VINSERTF128 (AVX, not AVX2) writes the upper half alone; the lower one stays zero.
-  asm("vpxor %xmm6, %xmm6, %xmm6\n\tvinsertf128 $1, (%rdi), %ymm6, %ymm6\n\t"
-      "movb $0, (%rsi)\n\tret");
-}
-
-[[gnu::naked]] void key_in_high_register(const uint8_t *, uint8_t *) {
-  asm("vmovdqu64 (%rdi), %xmm21\n\tmovb $0, (%rsi)\n\tret");
-}
-
-[[gnu::naked]] void key_byte_in_mask_register(const uint8_t *, uint8_t *) {
-  asm("movzbl (%rdi), %eax\n\tkmovw %eax, %k3\n\txorl %eax, %eax\n\tmovb $0, (%rsi)\n\tret");
-}
-#endif
-
 #elif defined(__aarch64__)
 
 void fill_vector_registers(const uint8_t *block) {

@@ -85,10 +85,11 @@ void key_in_vector_register(const uint8_t *key, uint8_t *out);
 
 #if defined(__x86_64__)
 // Controls for what only a wider unit holds: the key in the upper half of
-// ymm6 (AVX), whole in xmm21, or its first byte in k3 (AVX-512).
-void key_in_upper_half(const uint8_t *key, uint8_t *out);
-void key_in_high_register(const uint8_t *key, uint8_t *out);
-void key_byte_in_mask_register(const uint8_t *key, uint8_t *out);
+// ymm6 (AVX), whole in xmm21, or its first byte in k3 (AVX-512). In the
+// trampoline's assembly.
+extern "C" void key_in_upper_half(const uint8_t *key, uint8_t *out);
+extern "C" void key_in_high_register(const uint8_t *key, uint8_t *out);
+extern "C" void key_byte_in_mask_register(const uint8_t *key, uint8_t *out);
 #endif
 
 }  // namespace tarnel_test

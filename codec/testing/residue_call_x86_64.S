@@ -140,5 +140,39 @@ residue_call:
   .cfi_endproc
   .size residue_call, .-residue_call
 
+  // Controls for what only a wider unit holds (residue_call.h). In
+  // assembly: a compiler would end a function that ran AVX code with
+  // VZEROUPPER, which clears what the control is to leave, and instruments
+  // what it builds (a stack protector, a sanitizer) by its flags.
+
+  // VINSERTF128 (AVX, not AVX2) writes the upper half of ymm6 alone; the
+  // lower one stays zero.
+  .globl key_in_upper_half
+  .type key_in_upper_half, @function
+key_in_upper_half:
+  vpxor %xmm6, %xmm6, %xmm6
+  vinsertf128 $1, (%rdi), %ymm6, %ymm6
+  movb $0, (%rsi)
+  ret
+  .size key_in_upper_half, .-key_in_upper_half
+
+  .globl key_in_high_register
+  .type key_in_high_register, @function
+key_in_high_register:
+  vmovdqu64 (%rdi), %xmm21
+  movb $0, (%rsi)
+  ret
+  .size key_in_high_register, .-key_in_high_register
+
+  .globl key_byte_in_mask_register
+  .type key_byte_in_mask_register, @function
+key_byte_in_mask_register:
+  movzbl (%rdi), %eax
+  kmovw %eax, %k3
+  xorl %eax, %eax
+  movb $0, (%rsi)
+  ret
+  .size key_byte_in_mask_register, .-key_byte_in_mask_register
+
   // No executable stack for the programs that link this.
   .section .note.GNU-stack,"",@progbits
