@@ -24,7 +24,7 @@ for model in "${models[@]}"; do
   verdict=passed
   for test in codec_tests residue_test decode_bounds_test; do
     if ! out=$("$qemu" -cpu "$model" "$build/bin/$test" --gtest_brief=1 \
-      --gtest_filter=-Residue.SignalsBlockedDuringCallsLeaveNothing 2>&1); then
+      --gtest_filter=-Residue.SignalsLeaveRoundKeysUnlessEverySignalIsBlocked 2>&1); then
       echo "$out"
       verdict="$test failed"
       failed=$((failed + 1))

@@ -15,13 +15,16 @@
 //   two tokens (or two key texts), each on a stack filled the same way,
 //   must leave the same bytes everywhere on the stack and in every
 //   captured register. Whatever differs depends on a secret, in any form.
-// - Under a stream of signals, calls with the signals blocked around them
-//   leave no round key in the signal frames below them.
+// - Under a stream of signals, ordinary ones and glibc's own, a frame taken
+//   during a call holds round keys, and calls with every signal blocked
+//   around them leave none below them.
 #include <gtest/gtest.h>
 #include <nettle/aes.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <ucontext.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -35,11 +38,13 @@
 #include <vector>
 
 #include "aes.h"
+#include "decode.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
 #include "residue_call.h"
 #include "tarnel.h"
 #include "test_support.h"
+#include "wipe.h"
 
 namespace {
 
@@ -70,18 +75,19 @@ void entry() {
   residue_call(g_run.call, g_run.input, g_run.out, &g_run.registers, tarnel_test::vector_mode());
 }
 
-// Runs call(input, out) on a fresh stack filled with kFill.
-// The secret input of every run, in one buffer, so that every run sees
+// Runs call(input, out) on a fresh stack filled with fill. The secret
+// input of every run is copied into one buffer, so that every run sees
 // the same pointer.
 uint8_t g_input[2 * kMaxBytes + 1];
 
-void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size) {
+void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size,
+                      uint8_t fill = kFill) {
   std::memcpy(g_input, input, size);
   g_run.call = call;
   g_run.input = g_input;
   std::memset(g_run.out, 0, sizeof g_run.out);
   std::memset(&g_run.registers, 0, sizeof g_run.registers);
-  std::fill(g_run.stack.begin(), g_run.stack.end(), kFill);
+  std::fill(g_run.stack.begin(), g_run.stack.end(), fill);
   ASSERT_EQ(getcontext(&g_run.callee), 0);
   g_run.callee.uc_stack.ss_sp = g_run.stack.data();
   g_run.callee.uc_stack.ss_size = g_run.stack.size();
@@ -252,16 +258,16 @@ bool runs_here(const Case &c) {
   return true;
 }
 
-void run_with(tarnel_test::Call call, Input takes, const Secret &s) {
+void run_with(tarnel_test::Call call, Input takes, const Secret &s, uint8_t fill = kFill) {
   switch (takes) {
     case Input::kBytes:
-      run_on_own_stack(call, s.bytes, sizeof s.bytes);
+      run_on_own_stack(call, s.bytes, sizeof s.bytes, fill);
       break;
     case Input::kHexText:
-      run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.text), sizeof s.text);
+      run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.text), sizeof s.text, fill);
       break;
     case Input::kModhexText:
-      run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.modhex), sizeof s.modhex);
+      run_on_own_stack(call, reinterpret_cast<const uint8_t *>(s.modhex), sizeof s.modhex, fill);
       break;
   }
 }
@@ -497,6 +503,77 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
   g_length = 0;
 }
 
+// The functions whose frames a burn overwrites after them, each called
+// here without it, and the depth burned below the stack pointer of the
+// function that called it: each burn must reach as deep as the frames it
+// covers, in every build (its flags change the frames).
+void portable_unburned(const uint8_t *key, uint8_t *out) {
+  tarnel::portable_decrypt(out, g_cipher, key);
+}
+#if defined(__i386__)
+void aes_ni_unburned(const uint8_t *key, uint8_t *out) {
+  tarnel::aes_ni_decrypt(out, g_cipher, key);
+}
+void hex_unburned(const uint8_t *text, uint8_t *out) {
+  tarnel::decode_nibbles_outlined<tarnel::Hex>(out, reinterpret_cast<const char *>(text),
+                                               kMaxBytes);
+}
+void modhex_unburned(const uint8_t *text, uint8_t *out) {
+  tarnel::decode_nibbles_outlined<tarnel::Modhex>(out, reinterpret_cast<const char *>(text),
+                                                  kMaxBytes);
+}
+#endif
+
+struct Burned {
+  const char *name;
+  tarnel_test::Call call;
+  Input takes;
+  size_t depth;
+  bool (*runs_here)();
+};
+
+// The bytes below the call that it changed, down to the deepest: two runs
+// on stacks filled with different bytes, so that a byte that the call
+// wrote equal to one fill shows in the other.
+size_t depth_reached(const Burned &b, const Secret &s) {
+  size_t reached = 0;
+  for (const uint8_t fill : {kFill, static_cast<uint8_t>(~kFill)}) {
+    run_with(b.call, b.takes, s, fill);
+    const size_t part = callee_part(g_run.registers);
+    size_t lowest = 0;
+    while (lowest < part && g_run.stack[lowest] == fill) {
+      ++lowest;
+    }
+    reached = std::max(reached, part - lowest);
+  }
+  return reached;
+}
+
+TEST(Residue, BurnsCoverEveryFrame) {
+  use_token(0);
+  const std::vector<Burned> burned = {
+    {"portable backend", portable_unburned, Input::kBytes, tarnel::kPortableStackDepth,
+     backend_here<AesBackend::kPortable>},
+#if defined(__i386__)
+    {"AES-NI backend", aes_ni_unburned, Input::kBytes, tarnel::kAesNiStackDepth,
+     backend_here<AesBackend::kAesNi>},
+    {"hex decoder", hex_unburned, Input::kHexText, tarnel::kDecodeStackDepth, everywhere},
+    {"ModHex decoder", modhex_unburned, Input::kModhexText, tarnel::kDecodeStackDepth, everywhere},
+#endif
+  };
+  for (const Burned &b : burned) {
+    SCOPED_TRACE(b.name);
+    if (!b.runs_here()) {
+      std::printf("%s: not on this CPU, skipped\n", b.name);
+      continue;
+    }
+    const size_t reached = depth_reached(b, secret_of(1));
+    std::printf("%s: %zu bytes below its caller, %zu burned\n", b.name, reached, b.depth);
+    EXPECT_GT(reached, 0U) << "the call ran, and wrote its frame";
+    EXPECT_LE(reached, b.depth);
+  }
+}
+
 // Controls: what a leak of each kind leaves must be found.
 // The copy's address goes to an asm that claims to read memory, so every
 // compiler must keep the sixteen bytes whole and in order in the frame
@@ -598,14 +675,30 @@ TEST(Residue, TheChecksFindWhatIsLeft) {
 // registers, round keys and all, in a frame on the stack below the call,
 // and the handler runs there, starting with the interrupted general
 // registers. Neither is the library's to clear: tarnel(3) has the service
-// block asynchronous signals around its calls, and so the test does. A
-// stream of signals sent to this thread, each counted by its handler.
+// block every signal around its calls with the rt_sigprocmask system call
+// itself, since pthread_sigmask and sigprocmask leave out the two that
+// glibc keeps for itself. One of those, SIGSETXID, glibc sends to every
+// thread whenever any thread calls a set*id function. Two sources of
+// signals, each from a thread of its own: SIGUSR1 sent to this thread
+// every ~20 us, and setresgid(-1, -1, -1) called in a loop.
 std::atomic<unsigned> g_signals{0};
 void count_signal(int) { g_signals.fetch_add(1, std::memory_order_relaxed); }
 
+// The whole mask, glibc's own signals included, through the system call.
+void set_mask_raw(const sigset_t *mask, sigset_t *old) {
+  syscall(SYS_rt_sigprocmask, SIG_SETMASK, mask, old, _NSIG / 8);
+}
+sigset_t every_signal() {
+  sigset_t all;
+  std::memset(&all, 0xFF, sizeof all);
+  return all;
+}
+
+enum class Source { kUsr1, kSetxid };
+
 class SignalStream {
  public:
-  explicit SignalStream(pthread_t target) {
+  SignalStream(Source source, pthread_t target) : source_(source) {
     struct sigaction action {};
     action.sa_handler = count_signal;
     action.sa_flags = SA_RESTART;
@@ -613,10 +706,16 @@ class SignalStream {
     sigaction(SIGUSR1, &action, &old_);
     sender_ = std::thread([this, target] {
       while (!stop_.load(std::memory_order_relaxed)) {
-        pthread_kill(target, SIGUSR1);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
-        while (std::chrono::steady_clock::now() < until) {
+        if (source_ == Source::kUsr1) {
+          pthread_kill(target, SIGUSR1);
+          const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
+          while (std::chrono::steady_clock::now() < until) {
+          }
+        } else {
+          // Changes nothing, but glibc signals every thread all the same.
+          setresgid(static_cast<gid_t>(-1), static_cast<gid_t>(-1), static_cast<gid_t>(-1));
         }
+        sent_.fetch_add(1, std::memory_order_relaxed);
       }
     });
   }
@@ -624,78 +723,116 @@ class SignalStream {
   SignalStream &operator=(const SignalStream &) = delete;
   ~SignalStream() {
     stop_.store(true, std::memory_order_relaxed);
+    // A set*id call returns once every thread has taken its signal.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    set_mask_raw(&usr1, nullptr);
     sender_.join();
     sigaction(SIGUSR1, &old_, nullptr);
   }
+  // How many signals have been sent (and for SIGSETXID, taken by every
+  // thread: glibc's set*id returns only then).
+  unsigned sent() const { return sent_.load(std::memory_order_relaxed); }
 
  private:
+  Source source_;
   struct sigaction old_ {};
   std::atomic<bool> stop_{false};
+  std::atomic<unsigned> sent_{0};
   std::thread sender_;
 };
 
-// Calls in a row on one stack, so that a signal lands in one more often.
-// The test keeps SIGUSR1 blocked but where a call lets it in: elsewhere a
-// signal frame would hold the harness's own registers (its copies of the
+// How the calls are guarded: not at all, by pthread_sigmask with a full
+// set (what glibc lets it block), or by rt_sigprocmask with every signal.
+enum class Guard { kNone, kPthreadSigmask, kRawSigprocmask };
+Guard g_guard = Guard::kNone;
+
+// Calls in a row on one stack, so that a signal lands in one more often;
+// the guard around them, as a service would put it, and then every signal
+// let in, so that what is pending is taken once the library has cleared
+// what it held. Outside the calls the test keeps every signal blocked:
+// there a frame would hold the harness's own registers (its copies of the
 // key, the round keys it searches for).
 constexpr int kCallsInARow = 1000;
 
-void set_signal(int how) {
-  sigset_t usr1;
-  sigemptyset(&usr1);
-  sigaddset(&usr1, SIGUSR1);
-  pthread_sigmask(how, &usr1, nullptr);
-}
-
-// Signals let in during the calls.
-void parses_with_signals(const uint8_t *key, uint8_t *out) {
-  set_signal(SIG_UNBLOCK);
+void parses_under_guard(const uint8_t *key, uint8_t *out) {
+  sigset_t open;
+  sigemptyset(&open);
+  const sigset_t all = every_signal();
+  switch (g_guard) {
+    case Guard::kNone:
+      set_mask_raw(&open, nullptr);
+      break;
+    case Guard::kPthreadSigmask:
+      pthread_sigmask(SIG_SETMASK, &all, nullptr);
+      break;
+    case Guard::kRawSigprocmask:
+      break;
+  }
   for (int i = 0; i < kCallsInARow; ++i) {
     tarnel_parse(g_token, key, out);
   }
-  set_signal(SIG_BLOCK);
+  set_mask_raw(&open, nullptr);
+  set_mask_raw(&all, nullptr);
 }
 
-// As a service does: signals blocked during the calls, so that one that
-// arrives waits until the library has cleared what it held, and is taken
-// after them.
-void parses_with_signals_blocked(const uint8_t *key, uint8_t *out) {
-  for (int i = 0; i < kCallsInARow; ++i) {
-    tarnel_parse(g_token, key, out);
-  }
-  set_signal(SIG_UNBLOCK);
-  set_signal(SIG_BLOCK);
-}
+struct SignalCase {
+  const char *name;
+  Source source;
+  Guard guard;
+  bool leaves;  // whether a frame taken during a call is to be found
+};
 
-TEST(Residue, SignalsBlockedDuringCallsLeaveNothing) {
+// A signal frame lies within a few KiB below the call (the saved vector
+// registers take 2.7 KiB with AVX-512): the part searched.
+constexpr size_t kSignalDepth = 16 * 1024;
+
+TEST(Residue, SignalsLeaveRoundKeysUnlessEverySignalIsBlocked) {
   use_token(0);
   const Block key = secret_of(3).key;
-  // A signal frame lies within a few KiB below the call (the saved vector
-  // registers take 2.7 KiB with AVX-512): the part searched.
-  constexpr size_t kDepth = 16 * 1024;
-  constexpr int kRuns = 2000;
-  set_signal(SIG_BLOCK);
-  const SignalStream stream(pthread_self());
-
-  // First with the signals let in: a frame taken during a call keeps the
-  // round keys. Whether one lands there is the machine's timing, so this
-  // half only says what it saw.
-  int leaky = 0;
-  for (int run = 0; run < kRuns && leaky == 0; ++run) {
-    run_on_own_stack(parses_with_signals, key.data(), key.size());
-    leaky += round_keys_left(key, kDepth).empty() ? 0 : 1;
+  const std::vector<SignalCase> cases = {
+      {"SIGUSR1, let in", Source::kUsr1, Guard::kNone, true},
+      {"SIGUSR1, every signal blocked", Source::kUsr1, Guard::kRawSigprocmask, false},
+      {"SIGSETXID, pthread_sigmask's full set", Source::kSetxid, Guard::kPthreadSigmask, true},
+      {"SIGSETXID, every signal blocked", Source::kSetxid, Guard::kRawSigprocmask, false},
+  };
+  sigset_t old;
+  const sigset_t all = every_signal();
+  set_mask_raw(&all, &old);
+  for (const SignalCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    g_guard = c.guard;
+    set_mask_raw(&all, nullptr);
+    const SignalStream stream(c.source, pthread_self());
+    if (c.leaves) {
+      // Whether a signal lands inside a call is the machine's timing: runs
+      // until one has, for at most a minute.
+      const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+      int runs = 0;
+      bool found = false;
+      while (!found && std::chrono::steady_clock::now() < until) {
+        run_on_own_stack(parses_under_guard, key.data(), key.size());
+        found = !round_keys_left(key, kSignalDepth).empty();
+        ++runs;
+      }
+      std::printf("%s: round keys in a signal frame after %d runs of %d calls\n", c.name, runs,
+                  kCallsInARow);
+      EXPECT_TRUE(found) << "no signal frame taken during a call held round keys";
+    } else {
+      constexpr int kRuns = 2000;
+      const unsigned before = stream.sent();
+      for (int run = 0; run < kRuns; ++run) {
+        run_on_own_stack(parses_under_guard, key.data(), key.size());
+        ASSERT_EQ(round_keys_left(key, kSignalDepth), std::vector<std::string>{}) << "run " << run;
+      }
+      const unsigned sent = stream.sent() - before;
+      std::printf("%s: %u signals in %d runs of %d calls, nothing left\n", c.name, sent, kRuns,
+                  kCallsInARow);
+      EXPECT_GT(sent, 0U);
+    }
   }
-  std::printf("signals let in: %s\n",
-              leaky > 0 ? "a signal frame kept round keys" : "no signal landed inside a call");
-
-  const unsigned before = g_signals.load(std::memory_order_relaxed);
-  for (int run = 0; run < kRuns; ++run) {
-    run_on_own_stack(parses_with_signals_blocked, key.data(), key.size());
-    ASSERT_EQ(round_keys_left(key, kDepth), std::vector<std::string>{}) << "run " << run;
-  }
-  // The signals did arrive, each once the calls were over.
-  EXPECT_GT(g_signals.load(std::memory_order_relaxed), before);
-  set_signal(SIG_UNBLOCK);
+  set_mask_raw(&old, nullptr);
 }
 
 }  // namespace
