@@ -7,9 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "backends.h"
+#include "decode_paths.h"
+#include "instructions.h"
+#include "parse_paths.h"
 
 namespace {
 
@@ -155,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Vendors, CpuFeatures, testing::ValuesIn(kRows),
                          });
 
 // AArch64 Linux's AT_HWCAP: HWCAP_AES is bit 3; the bits beside it
-// (PMULL, SHA1) do not count.
+// (PMULL, SHA1) do not count. An ARMv8 CPU with AES gets that backend and
+// its parse path; without it, the portable ones.
 TEST(CpuFeaturesArmv8, FromHwcap) {
   EXPECT_EQ(tarnel::armv8_features(1UL << 3), tarnel::kCpuArmv8Aes);
   EXPECT_EQ(tarnel::armv8_features(~(1UL << 3)), 0U);
@@ -163,11 +170,77 @@ TEST(CpuFeaturesArmv8, FromHwcap) {
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(0), AesBackend::kPortable);
   EXPECT_TRUE(tarnel::runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
+  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(tarnel::kCpuArmv8Aes), ParsePath::kArmv8);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(0), ParsePath::kPortable);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::DecodePath>(tarnel::kCpuArmv8Aes), DecodePath::kBaseline);
+}
+
+// Each row is the one that its number names, with the function of that
+// name: a row moved, or given another row's function, would give every
+// CPU that path in the other's place.
+TEST(Tables, EachRowIsTheOneItsNumberNames) {
+  using tarnel::aes_ni::Schedule;
+  const std::pair<ParsePath, const char *> parse[] = {{ParsePath::kAvx2Assist, "Avx2Assist"},
+                                                      {ParsePath::kAvx2Enclast, "Avx2Enclast"},
+                                                      {ParsePath::kSsse3Assist, "Ssse3Assist"},
+                                                      {ParsePath::kSsse3Enclast, "Ssse3Enclast"},
+                                                      {ParsePath::kAesNi, "AesNi"},
+                                                      {ParsePath::kArmv8, "Armv8"},
+                                                      {ParsePath::kPortable, "Portable"}};
+  ASSERT_EQ(std::size(parse), std::size(tarnel::kParsePaths));
+  for (const auto &[id, name] : parse) {
+    EXPECT_STREQ(tarnel::row(id).name, name);
+  }
+  EXPECT_EQ(tarnel::row(ParsePath::kAvx2Assist).function,
+            &tarnel::parse_avx2<Schedule::kKeygenAssist>);
+  EXPECT_EQ(tarnel::row(ParsePath::kAvx2Enclast).function, &tarnel::parse_avx2<Schedule::kEnclast>);
+  EXPECT_EQ(tarnel::row(ParsePath::kSsse3Assist).function,
+            &tarnel::parse_ssse3<Schedule::kKeygenAssist>);
+  EXPECT_EQ(tarnel::row(ParsePath::kSsse3Enclast).function,
+            &tarnel::parse_ssse3<Schedule::kEnclast>);
+  EXPECT_EQ(tarnel::row(ParsePath::kAesNi).function, &tarnel::parse_decoded<AesBackend::kAesNi>);
+  EXPECT_EQ(tarnel::row(ParsePath::kArmv8).function, &tarnel::parse_decoded<AesBackend::kArmv8>);
+  EXPECT_EQ(tarnel::row(ParsePath::kPortable).function,
+            &tarnel::parse_decoded<AesBackend::kPortable>);
+
+  const std::pair<AesBackend, const char *> backends[] = {{AesBackend::kAesNi, "AesNi"},
+                                                          {AesBackend::kArmv8, "Armv8"},
+                                                          {AesBackend::kPortable, "Portable"}};
+  ASSERT_EQ(std::size(backends), std::size(tarnel::kAesBackends));
+  for (const auto &[id, name] : backends) {
+    EXPECT_STREQ(tarnel::row(id).name, name);
+  }
+
+  const std::pair<DecodePath, const char *> decode[] = {{DecodePath::kAvx2, "Avx2"},
+                                                        {DecodePath::kSsse3, "Ssse3"},
+                                                        {DecodePath::kBaseline, "Baseline"}};
+  ASSERT_EQ(std::size(decode), std::size(tarnel::kHexDecoders));
+  for (const auto &[id, name] : decode) {
+    EXPECT_STREQ(tarnel::kHexDecoders[static_cast<size_t>(id)].name, name);
+    EXPECT_STREQ(tarnel::kModhexDecoders[static_cast<size_t>(id)].name, name);
+  }
 }
 
 // The library's probe reads this CPU as the test reads it apart.
 TEST(CpuFeaturesProbe, ReadsThisCpu) {
   EXPECT_EQ(tarnel::cpu_features(), tarnel_test::this_cpu_features());
+}
+
+// And asks it once per process: a later call is a load, where asking
+// again (CPUID, XGETBV) takes some fifty instructions and, in a virtual
+// machine, an exit to the hypervisor each.
+TEST(CpuFeaturesProbe, AskedOncePerProcess) {
+  volatile unsigned features = tarnel::cpu_features();
+  const long instructions =
+      tarnel_test::instructions_of([&] { features = tarnel::cpu_features(); });
+  if (instructions == 0) {
+    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
+  }
+  if (!tarnel_test::kCountsAreTheCode) {
+    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
+  }
+  std::printf("instructions: cpu_features, once asked: %ld\n", instructions);
+  EXPECT_LE(instructions, 20);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends.h"
+#include "decode.h"
 #include "exhaustive.h"
 #include "instructions.h"
 #include "row_test.h"
@@ -88,22 +89,32 @@ TEST_P(DecodePaths, AnyAlignmentOfTheTextAndTheOutput) {
   }
 }
 
-// Counted in instructions, not in time: each path takes fewer for 128
-// characters than the one it is preferred to (AVX2 to SSSE3, SSSE3 to
-// SSE2), and the public decoders run the chosen one, chosen once.
+// The 64-bit lane decoder, which the vector baseline is preferred to where
+// the target has a vector unit.
+template <typename Lanes>
+void lanes_decode(uint8_t *dst, const char *text, size_t n) {
+  tarnel::decode_nibbles<Lanes>(dst, text, n);
+}
+
+// Counted in instructions, not in time: each path takes fewer than the one
+// it is preferred to (AVX2 to SSSE3, SSSE3 to the baseline, the vector
+// baseline to the 64-bit lanes), for a key's 32 characters, for 128, and
+// for a text that ends inside a block; and the public decoders run the
+// chosen one, chosen once.
 TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
-  constexpr size_t kBytes = 64;
+  constexpr size_t kMaxBytes = 64;
   std::string hex;
   std::string modhex;
-  for (size_t i = 0; i < 2 * kBytes; ++i) {
+  for (size_t i = 0; i < 2 * kMaxBytes; ++i) {
     hex += tarnel_test::kHexAlphabet[i % 16];
     modhex += tarnel_test::kModhexAlphabet[i % 16];
   }
-  uint8_t out[kBytes];
-  tarnel_hex_decode(out, hex.c_str(), kBytes);  // binds the calls, makes the choices
-  tarnel_modhex_decode(out, modhex.c_str(), kBytes);
+  uint8_t out[kMaxBytes];
+  tarnel_hex_decode(out, hex.c_str(), kMaxBytes);  // binds the calls, makes the choices
+  tarnel_modhex_decode(out, modhex.c_str(), kMaxBytes);
+  size_t bytes = kMaxBytes;
   const auto cost = [&](tarnel::DecodeFunction decode, const std::string &text) {
-    return tarnel_test::instructions_of([&] { decode(out, text.c_str(), kBytes); });
+    return tarnel_test::instructions_of([&] { decode(out, text.c_str(), bytes); });
   };
   if (cost(tarnel_hex_decode, hex) == 0) {
     GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
@@ -119,22 +130,32 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
     tarnel::DecodeFunction (*of)(DecodePath);
     // cppcheck-suppress unusedStructMember
     const std::string *text;
+    // cppcheck-suppress unusedStructMember
+    tarnel::DecodeFunction lanes;
   };
-  for (const auto &[public_decoder, of, text] :
-       {Decoder{tarnel_hex_decode, tarnel::hex_decoder, &hex},
-        Decoder{tarnel_modhex_decode, tarnel::modhex_decoder, &modhex}}) {
-    const long direct = cost(of(chosen), *text);
-    EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
-    // The table lists each alphabet's paths from the fastest to the slowest.
-    long faster = 0;
-    for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-      if (d.of != of || !tarnel::available(d.path)) {
-        continue;
+  for (const size_t n : {size_t{16}, size_t{40}, kMaxBytes}) {
+    bytes = n;
+    for (const auto &[public_decoder, of, text, lanes] :
+         {Decoder{tarnel_hex_decode, tarnel::hex_decoder, &hex, lanes_decode<tarnel::lanes::Hex>},
+          Decoder{tarnel_modhex_decode, tarnel::modhex_decoder, &modhex,
+                  lanes_decode<tarnel::lanes::Modhex>}}) {
+      SCOPED_TRACE(std::to_string(n) + " bytes");
+      const long direct = cost(of(chosen), *text);
+      EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
+      // The table lists each alphabet's paths from the fastest to the slowest.
+      long faster = 0;
+      for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
+        if (d.of != of || !tarnel::available(d.path)) {
+          continue;
+        }
+        const long instructions = cost(of(d.path), *text);
+        std::printf("instructions: %s, %zu bytes: %ld\n", d.name.c_str(), n, instructions);
+        EXPECT_LT(faster, instructions) << d.name;
+        faster = instructions;
       }
-      const long instructions = cost(of(d.path), *text);
-      std::printf("instructions: %s, %zu bytes: %ld\n", d.name.c_str(), kBytes, instructions);
-      EXPECT_LT(faster, instructions) << d.name;
-      faster = instructions;
+#if defined(TARNEL_DECODE_VECTOR)
+      EXPECT_LT(faster, cost(lanes, *text)) << "the 64-bit lanes";
+#endif
     }
   }
 }
