@@ -1,24 +1,28 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
-# Fails if a hardware AES backend's decrypt has a conditional branch: it
-# takes a key and a block of fixed size and nothing public to branch on,
-# so any branch in it would follow a secret. This is the constant-flow
-# check for targets where valgrind cannot run (qemu-user). The one branch
-# allowed is the stack protector's, whose target calls __stack_chk_fail:
-# it compares the canary, not a secret.
-# Usage: check_no_branches.sh OBJDUMP LIBRARY FUNCTION (as demangled, e.g.
-# tarnel::armv8_decrypt)
+# Fails if a function of the hardware AES backends has a conditional
+# branch: each takes a key and a block of fixed size and nothing public to
+# branch on, so any branch in one would follow a secret. Every function
+# whose demangled name matches PATTERN is read (the ciphers and the
+# wrappers that wipe after them, on every target), and at least COUNT of
+# them must be found. This is the constant-flow check for targets where
+# valgrind cannot run (qemu-user). The one branch allowed is the stack
+# protector's, whose target calls __stack_chk_fail: it compares the
+# canary, not a secret.
+# Usage: check_no_branches.sh OBJDUMP LIBRARY PATTERN COUNT (an awk regular
+# expression over the demangled names)
 set -euo pipefail
 objdump=$1
 library=$2
-function=$3
+pattern=$3
+least=$4
 
 listing=$("$objdump" -d -C --no-show-raw-insn "$library")
-report=$(awk -v function_name="$function(" '
+report=$(awk -v pattern="$pattern" '
   /^[0-9a-f]+ <.*>:$/ {
-    on = (index($0, "<" function_name) != 0)
-    if (on) { found = 1 }
+    on = ($0 ~ pattern)
+    if (on) { found++; name = $0 }
     next
   }
   !on || NF == 0 { on = 0; next }
@@ -38,24 +42,27 @@ report=$(awk -v function_name="$function(" '
       sub(/^0x/, "", target)
       sub(/,$/, "", target)
       branches[address] = target
+      owner[address] = name
     }
   }
   END {
-    if (!found) { print "missing"; exit }
+    print "count " found + 0
     for (b in branches) {
       t = branches[b]
-      if (!(t in at) || at[t] !~ /__stack_chk_fail/) { print "branch: " at[b] }
+      if (!(t in at) || at[t] !~ /__stack_chk_fail/) { print "branch: " owner[b] " " at[b] }
     }
   }
 ' <<<"$listing")
 
-if [ "$report" = missing ]; then
-  echo "$function: not in $library: nothing checked"
+count=$(sed -n 's/^count //p' <<<"$report")
+if [ "$count" -lt "$least" ]; then
+  echo "$count functions match '$pattern' in $library ($least at the least): nothing checked"
   exit 1
 fi
-if [ -n "$report" ]; then
-  echo "$function has conditional branches:"
-  sed 's/^branch: //' <<<"$report"
+branches=$(sed -n 's/^branch: //p' <<<"$report")
+if [ -n "$branches" ]; then
+  echo "conditional branches:"
+  echo "$branches"
   exit 1
 fi
-echo "$function: no conditional branch"
+echo "no conditional branch in $count functions of the hardware AES backends"
