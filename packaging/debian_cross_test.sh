@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The inspect-token developers
+# SPDX-License-Identifier: MIT
+# Builds the Debian packages for another architecture, as a distribution's
+# cross build does (dpkg-buildpackage -a ARCH, with that architecture's
+# dpkg-buildflags), its unit tests included, and checks that they ran
+# and that the packages are the target's. The target's build dependencies
+# are installed beside the host's (dpkg --add-architecture), the host's
+# valgrind among them kept. The target's programs must run here: i386 on
+# an x86-64 kernel does natively.
+#
+# Run as root on a Debian machine. Usage: debian_cross_test.sh [ARCH]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch=${1:-i386}
+work=$PWD/build/debian-$arch
+rm -rf "$work"
+mkdir -p "$work/src"
+git ls-files -z --cached --others --exclude-standard | xargs -0 cp --parents -a -t "$work/src"
+
+export DEBIAN_FRONTEND=noninteractive
+if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+  dpkg --add-architecture "$arch"
+fi
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "crossbuild-essential-$arch" >/dev/null
+(cd "$work/src" && apt-get build-dep -y -qq -a "$arch" ./ >/dev/null)
+command -v valgrind >/dev/null || { echo "the cross build dependencies removed valgrind"; exit 1; }
+
+(cd "$work/src" && dpkg-buildpackage -a "$arch" -us -uc -b >"$work/build.log" 2>&1) ||
+  { tail -n 80 "$work/build.log"; exit 1; }
+grep -E '^[0-9]+% tests passed' "$work/build.log" ||
+  { echo "$arch: no test ran in the package build"; exit 1; }
+grep -q -- '-fstack-protector-strong' "$work/build.log" ||
+  { echo "$arch: the build did not take dpkg-buildflags' flags"; exit 1; }
+
+version=$(dpkg-parsechangelog -l "$work/src/debian/changelog" -S Version)
+multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+deb=$work/libtarnel0_${version}_${arch}.deb
+dpkg-deb -x "$deb" "$work/unpacked"
+file -L "$work/unpacked/usr/lib/$multiarch/libtarnel.so.0"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || { echo "$deb: not $arch"; exit 1; }
+echo "debian $arch: packages built and tested"
