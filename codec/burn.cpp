@@ -16,6 +16,13 @@
 
 #include "wipe.h"
 
+// What every architecture's burner starts and ends with: a hidden
+// function of the library, in its text.
+#define TARNEL_BURN_BEGIN                                              \
+  "\t.text\n\t.globl tarnel_burn_stack\n\t.hidden tarnel_burn_stack\n" \
+  "\t.type tarnel_burn_stack, %function\n\t.p2align 4\ntarnel_burn_stack:\n\t"
+#define TARNEL_BURN_END "\n\t.size tarnel_burn_stack, .-tarnel_burn_stack\n"
+
 #if defined(__x86_64__)
 #if defined(__CET__)
 #define TARNEL_BURN_LANDING "endbr64\n\t"
@@ -24,14 +31,7 @@
 #endif
 // rdi: depth. rax keeps the entry's rsp, which points at the return
 // address; movups, as rsp is 8 past a multiple of 16 there.
-asm(R"(
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, @function
-	.p2align 4
-tarnel_burn_stack:
-	)" TARNEL_BURN_LANDING R"(
+asm(TARNEL_BURN_BEGIN TARNEL_BURN_LANDING R"(
 	movq	%rsp, %rax
 	subq	%rdi, %rsp
 	movq	%rsp, %rcx
@@ -44,8 +44,7 @@ tarnel_burn_stack:
 	jb	1b
 2:	movq	%rax, %rsp
 	ret
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
-)");
+)" TARNEL_BURN_END);
 #elif defined(__i386__)
 #if defined(__CET__)
 #define TARNEL_BURN_LANDING "endbr32\n\t"
@@ -54,14 +53,7 @@ tarnel_burn_stack:
 #endif
 // depth at 4(%esp). General registers only: the baseline of 32-bit x86
 // has no vector unit.
-asm(R"(
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, @function
-	.p2align 4
-tarnel_burn_stack:
-	)" TARNEL_BURN_LANDING R"(
+asm(TARNEL_BURN_BEGIN TARNEL_BURN_LANDING R"(
 	movl	4(%esp), %ecx
 	movl	%esp, %eax
 	subl	%ecx, %esp
@@ -77,8 +69,7 @@ tarnel_burn_stack:
 	jb	1b
 2:	movl	%eax, %esp
 	ret
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
-)");
+)" TARNEL_BURN_END);
 #elif defined(__aarch64__)
 #if defined(__ARM_FEATURE_BTI_DEFAULT)
 #define TARNEL_BURN_LANDING "hint #34\n\t"
@@ -87,14 +78,7 @@ tarnel_burn_stack:
 #endif
 // x0: depth. A leaf that saves no return address: nothing to sign. sp
 // stays a multiple of 16.
-asm(R"(
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, %function
-	.p2align 4
-tarnel_burn_stack:
-	)" TARNEL_BURN_LANDING R"(
+asm(TARNEL_BURN_BEGIN TARNEL_BURN_LANDING R"(
 	mov	x1, sp
 	sub	x2, x1, x0
 	mov	sp, x2
@@ -104,18 +88,11 @@ tarnel_burn_stack:
 	b.lo	1b
 2:	mov	sp, x1
 	ret
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
-)");
+)" TARNEL_BURN_END);
 #elif defined(__s390x__)
 // r2: depth. Below the caller's r15 lie the frames of its callees (each
 // saves its registers in its own caller's frame, above that one's r15).
-asm(R"(
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, @function
-	.p2align 4
-tarnel_burn_stack:
+asm(TARNEL_BURN_BEGIN R"(
 	lgr	%r1, %r15
 	sgr	%r15, %r2
 	lgr	%r3, %r15
@@ -127,8 +104,7 @@ tarnel_burn_stack:
 	jl	1b
 2:	lgr	%r15, %r1
 	br	%r14
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
-)");
+)" TARNEL_BURN_END);
 #else
 // Elsewhere a compiled burner, with no frame of its own to speak of: no
 // protector, no sanitizer, and an area whose address escapes, so that the

@@ -226,9 +226,10 @@ TEST(CpuFeaturesProbe, ReadsThisCpu) {
   EXPECT_EQ(tarnel::cpu_features(), tarnel_test::this_cpu_features());
 }
 
-// And asks it once per process: a later call is a load, where asking
-// again (CPUID, XGETBV) takes some fifty instructions and, in a virtual
-// machine, an exit to the hypervisor each.
+// And asks it once per process: a later call is a load (with a stack
+// protector and 32-bit x86's finding of its GOT, some thirty
+// instructions), where asking again (CPUID, XGETBV) takes more than eighty
+// and, in a virtual machine, an exit to the hypervisor each.
 TEST(CpuFeaturesProbe, AskedOncePerProcess) {
   volatile unsigned features = tarnel::cpu_features();
   const long instructions =
@@ -240,7 +241,7 @@ TEST(CpuFeaturesProbe, AskedOncePerProcess) {
     GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
   }
   std::printf("instructions: cpu_features, once asked: %ld\n", instructions);
-  EXPECT_LE(instructions, 20);
+  EXPECT_LE(instructions, 40);
 }
 
 }  // namespace

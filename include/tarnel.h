@@ -12,9 +12,11 @@
  * reveals the text's length and nothing else. No call leaves a secret it
  * was given, or anything computed from one but its result, on the stack
  * or in the registers that a call may clobber; a signal taken during a
- * call is the exception, and a thread that must leave nothing blocks
- * asynchronous signals around its calls. Where the promises hold (which
- * compilers, build types, target flags and CPUs) is in SECURITY.md.
+ * call is the exception, and a thread that must leave nothing blocks every
+ * signal around its calls with the rt_sigprocmask system call itself
+ * (pthread_sigmask leaves out glibc's own, which any set*id call in the
+ * process sends). Where the promises hold (which compilers, build types,
+ * flags and CPUs) and what a signal can still leave is in SECURITY.md.
  *
  * Every pointer must be valid for the sizes given, whatever they are (n = 0
  * included): none may be NULL. Outputs must not overlap inputs, except
