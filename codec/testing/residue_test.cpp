@@ -696,6 +696,10 @@ sigset_t every_signal() {
 
 enum class Source { kUsr1, kSetxid };
 
+// How many signals the stream has sent (for SIGSETXID, taken by every
+// thread: glibc's set*id returns only then).
+std::atomic<unsigned> g_sent{0};
+
 class SignalStream {
  public:
   SignalStream(Source source, pthread_t target) : source_(source) {
@@ -715,7 +719,7 @@ class SignalStream {
           // Changes nothing, but glibc signals every thread all the same.
           setresgid(static_cast<gid_t>(-1), static_cast<gid_t>(-1), static_cast<gid_t>(-1));
         }
-        sent_.fetch_add(1, std::memory_order_relaxed);
+        g_sent.fetch_add(1, std::memory_order_relaxed);
       }
     });
   }
@@ -731,15 +735,11 @@ class SignalStream {
     sender_.join();
     sigaction(SIGUSR1, &old_, nullptr);
   }
-  // How many signals have been sent (and for SIGSETXID, taken by every
-  // thread: glibc's set*id returns only then).
-  unsigned sent() const { return sent_.load(std::memory_order_relaxed); }
 
  private:
   Source source_;
   struct sigaction old_ {};
   std::atomic<bool> stop_{false};
-  std::atomic<unsigned> sent_{0};
   std::thread sender_;
 };
 
@@ -821,12 +821,12 @@ TEST(Residue, SignalsLeaveRoundKeysUnlessEverySignalIsBlocked) {
       EXPECT_TRUE(found) << "no signal frame taken during a call held round keys";
     } else {
       constexpr int kRuns = 2000;
-      const unsigned before = stream.sent();
+      const unsigned before = g_sent.load(std::memory_order_relaxed);
       for (int run = 0; run < kRuns; ++run) {
         run_on_own_stack(parses_under_guard, key.data(), key.size());
         ASSERT_EQ(round_keys_left(key, kSignalDepth), std::vector<std::string>{}) << "run " << run;
       }
-      const unsigned sent = stream.sent() - before;
+      const unsigned sent = g_sent.load(std::memory_order_relaxed) - before;
       std::printf("%s: %u signals in %d runs of %d calls, nothing left\n", c.name, sent, kRuns,
                   kCallsInARow);
       EXPECT_GT(sent, 0U);
