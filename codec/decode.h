@@ -91,8 +91,10 @@ using Modhex = lanes::Modhex;
 
 // decode_nibbles, leaving nothing of text on the stack. 32-bit x86 has
 // seven general registers and no vector unit to count on: there the lane
-// arithmetic spills characters to the decoder's frame (GCC 12 makes frames
-// of 750 and 1120 bytes), which runs outlined and is then burned.
+// arithmetic spills characters to the decoder's frame (with Debian's
+// flags, GCC 12 reaches 820 bytes below its caller for hex and 1180 for
+// ModHex; the residue test measures them), which runs outlined and is
+// then burned.
 // Elsewhere the decoder works in registers alone.
 #if defined(__i386__)
 constexpr size_t kDecodeStackDepth = 1536;

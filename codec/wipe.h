@@ -11,16 +11,15 @@
 namespace tarnel {
 
 // How far below their caller each backend's frames reach, the call's
-// own return address included, with room to spare. The residue test
-// measures each (BurnsCoverEveryFrame) and fails where a frame has
-// outgrown its burn, on every target and build that it runs on. Measured
-// with GCC 12 and clang 14, -O2 and -O3, with and without Debian's
-// hardening flags: the portable backend with BearSSL's aes_ct64, about
-// 1900 bytes on x86-64 and 2000 on 32-bit x86 and aarch64; the AES-NI
-// backend on 32-bit x86, with eight vector registers, spills round keys
-// to a frame of about 200 bytes. On x86-64 it keeps them in registers and
-// needs no burn. A burn deeper than a page would need probing under
-// -fstack-clash-protection, as a frame that size does.
+// own return address included, with room to spare; the residue test
+// measures each on every target and build it runs on, and fails where a
+// frame has outgrown its burn. Measured with GCC 12 and clang 14, with
+// and without Debian's hardening flags: the portable backend with
+// BearSSL's aes_ct64, 1904 bytes on aarch64, 1992 to 2040 on x86-64 and
+// 2208 on 32-bit x86; the AES-NI backend on 32-bit x86, with eight vector
+// registers, spills round keys to 144 bytes. On x86-64 it keeps them in
+// registers and needs no burn. A burn deeper than a page would need
+// probing under -fstack-clash-protection, as a frame that size does.
 constexpr size_t kPortableStackDepth = 2560;
 #if defined(__i386__)
 constexpr size_t kAesNiStackDepth = 512;
