@@ -777,6 +777,20 @@ void parses_under_guard(const uint8_t *key, uint8_t *out) {
   set_mask_raw(&all, nullptr);
 }
 
+// AddressSanitizer's runtime intercepts pthread_sigmask and hands the whole
+// set to the system call: under it, glibc's own signals are blocked too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kGlibcSigmask = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kGlibcSigmask = false;
+#else
+constexpr bool kGlibcSigmask = true;
+#endif
+#else
+constexpr bool kGlibcSigmask = true;
+#endif
+
 struct SignalCase {
   const char *name;
   Source source;
@@ -802,6 +816,10 @@ TEST(Residue, SignalsLeaveRoundKeysUnlessEverySignalIsBlocked) {
   set_mask_raw(&all, &old);
   for (const SignalCase &c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.guard == Guard::kPthreadSigmask && !kGlibcSigmask) {
+      std::printf("%s: left out (a sanitizer's pthread_sigmask blocks every signal)\n", c.name);
+      continue;
+    }
     g_guard = c.guard;
     set_mask_raw(&all, nullptr);
     const SignalStream stream(c.source, pthread_self());
