@@ -11,6 +11,8 @@
 
 #include <csignal>
 
+#include "sanitizers.h"
+
 namespace tarnel_test {
 
 // What a public operation adds to the path it chose, once chosen: the
@@ -21,17 +23,7 @@ constexpr long kChosenCallInstructions = 24;
 
 // Under AddressSanitizer the checks it adds to each load and store
 // outnumber the code's own instructions: there a count measures them.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCountsAreTheCode = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kCountsAreTheCode = false;
-#else
-constexpr bool kCountsAreTheCode = true;
-#endif
-#else
-constexpr bool kCountsAreTheCode = true;
-#endif
+constexpr bool kCountsAreTheCode = !kAddressSanitizer;
 
 inline volatile sig_atomic_t g_steps = 0;
 inline void count_step(int /*signal*/) { g_steps = g_steps + 1; }

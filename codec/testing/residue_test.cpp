@@ -42,6 +42,7 @@
 #include "decode_paths.h"
 #include "parse_paths.h"
 #include "residue_call.h"
+#include "sanitizers.h"
 #include "tarnel.h"
 #include "test_support.h"
 #include "wipe.h"
@@ -779,17 +780,7 @@ void parses_under_guard(const uint8_t *key, uint8_t *out) {
 
 // AddressSanitizer's runtime intercepts pthread_sigmask and hands the whole
 // set to the system call: under it, glibc's own signals are blocked too.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kGlibcSigmask = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kGlibcSigmask = false;
-#else
-constexpr bool kGlibcSigmask = true;
-#endif
-#else
-constexpr bool kGlibcSigmask = true;
-#endif
+constexpr bool kGlibcSigmask = !tarnel_test::kAddressSanitizer;
 
 struct SignalCase {
   const char *name;
