@@ -711,16 +711,20 @@ class SignalStream {
     sigaction(SIGUSR1, &action, &old_);
     sender_ = std::thread([this, target] {
       while (!stop_.load(std::memory_order_relaxed)) {
+        bool sent = false;
         if (source_ == Source::kUsr1) {
-          pthread_kill(target, SIGUSR1);
+          sent = pthread_kill(target, SIGUSR1) == 0;
           const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(20);
           while (std::chrono::steady_clock::now() < until) {
           }
         } else {
           // Changes nothing, but glibc signals every thread all the same.
-          setresgid(static_cast<gid_t>(-1), static_cast<gid_t>(-1), static_cast<gid_t>(-1));
+          const auto unchanged = static_cast<gid_t>(-1);
+          sent = setresgid(unchanged, unchanged, unchanged) == 0;
         }
-        g_sent.fetch_add(1, std::memory_order_relaxed);
+        if (sent) {
+          g_sent.fetch_add(1, std::memory_order_relaxed);
+        }
       }
     });
   }
