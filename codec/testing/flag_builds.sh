@@ -75,7 +75,7 @@ for row in "${builds[@]}"; do
       threads_test $(grep -q '^VALGRIND:FILEPATH=/' "$dir/CMakeCache.txt" && echo constant_flow_test) \
       -j "$(nproc)" >>"$dir.log" 2>&1 &&
     ctest --test-dir "$dir/codec" --output-on-failure -j "$(nproc)" --no-tests=error >>"$dir.log" 2>&1; then
-    echo "flag_builds: $name passed in $((SECONDS - start)) s ($(grep -o '[0-9]* tests passed.*' "$dir.log" | tail -1))"
+    echo "flag_builds: $name passed in $((SECONDS - start)) s ($(grep -Eo '[0-9]+% tests passed.*' "$dir.log" | tail -1))"
   else
     echo "flag_builds: $name FAILED in $((SECONDS - start)) s; the end of $dir.log:"
     tail -40 "$dir.log"
