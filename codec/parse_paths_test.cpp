@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ struct ParseRow {
   ParsePath path;
   bool runs_here() const { return available == nullptr || available(path); }
 };
+// How GoogleTest shows a row: by its name, not its bytes.
+void PrintTo(const ParseRow &row, std::ostream *os) { *os << row.name; }
+
 std::vector<ParseRow> parse_rows() {
   std::vector<ParseRow> rows = {{"tarnel_parse", tarnel_parse, nullptr, ParsePath::kPortable}};
   for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
