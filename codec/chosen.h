@@ -50,6 +50,15 @@ template <typename Function, typename A, typename B, typename C>
   choose_and_call(a, b, c, slot, choose);
 }
 
+// A public operation's whole body: calls, with a, b and c, the function
+// that choose picks for this CPU, chosen on the first call and kept in a
+// slot of this operation's own (one for each choose).
+template <auto choose, typename A, typename B, typename C>
+[[gnu::always_inline]] inline void call_kept(A a, B b, C c) {
+  static constinit std::atomic<decltype(choose())> slot{nullptr};
+  call_chosen(slot, choose, a, b, c);
+}
+
 }  // namespace tarnel
 
 #endif  // TARNEL_CHOSEN_H

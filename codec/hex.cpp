@@ -4,15 +4,11 @@
 // fastest path that this CPU runs (decode_paths.h): a key's text is
 // decoded here, so the registers that held its characters and bytes are
 // cleared before the return.
-#include <atomic>
-
 #include "chosen.h"
 #include "decode_paths.h"
 #include "tarnel.h"
 
 namespace {
-
-std::atomic<tarnel::DecodeFunction> g_decode{nullptr};
 
 tarnel::DecodeFunction choose() {
   return tarnel::hex_decoder(tarnel::chosen<tarnel::DecodePath>());
@@ -21,5 +17,5 @@ tarnel::DecodeFunction choose() {
 }  // namespace
 
 void tarnel_hex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::call_chosen(g_decode, choose, dst, text, n);
+  tarnel::call_kept<choose>(dst, text, n);
 }

@@ -4,8 +4,6 @@
 // bytes of a decrypted block, and the decoder may be given the text of
 // one, so both clear the registers that held them before they return. The
 // decoder runs on the fastest path that this CPU runs (decode_paths.h).
-#include <atomic>
-
 #include "chosen.h"
 #include "ct.h"
 #include "decode_paths.h"
@@ -24,8 +22,6 @@ constexpr char modhex_letter(unsigned v) {
                            (equal_mask(v, 12) & 'r') | (range_mask(v, 13, 15) & (v + 'g')));
 }
 
-std::atomic<tarnel::DecodeFunction> g_decode{nullptr};
-
 tarnel::DecodeFunction choose() {
   return tarnel::modhex_decoder(tarnel::chosen<tarnel::DecodePath>());
 }
@@ -33,7 +29,7 @@ tarnel::DecodeFunction choose() {
 }  // namespace
 
 void tarnel_modhex_decode(uint8_t *dst, const char *text, size_t n) {
-  tarnel::call_chosen(g_decode, choose, dst, text, n);
+  tarnel::call_kept<choose>(dst, text, n);
 }
 
 void tarnel_modhex_encode(char *dst, const uint8_t *src, size_t n) {

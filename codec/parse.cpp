@@ -3,8 +3,6 @@
 // Token decryption: ModHex text to one AES-128 block, then the FIPS 197
 // inverse cipher, in constant flow under the key, on the fastest path
 // that this CPU runs (parse_paths.h).
-#include <atomic>
-
 #include "aes.h"
 #include "chosen.h"
 #include "parse_paths.h"
@@ -18,12 +16,10 @@ static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters
 
 namespace {
 
-std::atomic<tarnel::ParseFunction> g_parse{nullptr};
-
 tarnel::ParseFunction choose() { return tarnel::row(tarnel::chosen<tarnel::ParsePath>()).function; }
 
 }  // namespace
 
 void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
-  tarnel::call_chosen(g_parse, choose, token, key, dst);
+  tarnel::call_kept<choose>(token, key, dst);
 }
