@@ -197,15 +197,6 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// body(std::integral_constant<size_t, row>) for each row of a table.
-template <size_t kRows, typename Body>
-void for_each_row(Body body) {
-  [&]<size_t... kRow>(std::index_sequence<kRow...>) {
-    (body(std::integral_constant<size_t, kRow>{}), ...);
-  }
-  (std::make_index_sequence<kRows>{});
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -232,8 +223,8 @@ int main(int argc, char **argv) {
       {"tarnel_parse", parse, true, Kind::kParse},
   };
   // Each row of each table, under the operation it is a path of.
-  for_each_row<tarnel::kParsePathCount>([&](auto row) {
-    constexpr auto path = static_cast<ParsePath>(decltype(row)::value);
+  tarnel_test::for_each_row<tarnel::ParsePath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
     cases.push_back({std::string("  path ") + tarnel::row(path).name, parse_on<path>, here(path),
                      Kind::kOther});
   });
@@ -254,16 +245,16 @@ int main(int argc, char **argv) {
                     aes_ni, Kind::kOther},
                });
 #endif
-  for_each_row<tarnel::kAesBackendCount>([&](auto row) {
-    constexpr auto b = static_cast<AesBackend>(decltype(row)::value);
+  tarnel_test::for_each_row<tarnel::AesBackend>([&](auto row) {
+    constexpr auto b = decltype(row)::value;
     cases.push_back({std::string(tarnel::row(b).name) + " backend, wipes included", backend<b>,
                      tarnel::available(b), Kind::kOther});
   });
   cases.push_back({"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex});
-  for_each_row<tarnel::kDecodePathCount>([&](auto row) {
-    constexpr auto path = static_cast<DecodePath>(decltype(row)::value);
-    cases.push_back({std::string("  ModHex path ") + tarnel::kModhexDecoders[row].name,
-                     modhex_path<path>, decodes(path), Kind::kOther});
+  tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    cases.push_back({std::string("  ModHex path ") + tarnel::row(path).name, modhex_path<path>,
+                     decodes(path), Kind::kOther});
   });
 #if defined(__x86_64__)
   cases.insert(cases.end(),
@@ -274,9 +265,9 @@ int main(int argc, char **argv) {
                });
 #endif
   cases.push_back({"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex});
-  for_each_row<tarnel::kDecodePathCount>([&](auto row) {
-    constexpr auto path = static_cast<DecodePath>(decltype(row)::value);
-    cases.push_back({std::string("  hex path ") + tarnel::kHexDecoders[row].name, hex_path<path>,
+  tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    cases.push_back({std::string("  hex path ") + tarnel::row(path).name, hex_path<path>,
                      decodes(path), Kind::kOther});
   });
 #if defined(__x86_64__)

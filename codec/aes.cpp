@@ -38,5 +38,8 @@ constexpr Path<BlockFunction> kAesBackends[kAesBackendCount] = {
     {"Portable", portable_block, 0, 0},
 };
 static_assert(well_formed(kAesBackends));
+static_assert(row_is(kAesBackends, AesBackend::kAesNi, "AesNi") &&
+              row_is(kAesBackends, AesBackend::kArmv8, "Armv8") &&
+              row_is(kAesBackends, AesBackend::kPortable, "Portable"));
 
 }  // namespace tarnel

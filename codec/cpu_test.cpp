@@ -8,12 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <iterator>
 #include <string>
-#include <utility>
 
 #include "backends.h"
-#include "decode_paths.h"
 #include "instructions.h"
 #include "parse_paths.h"
 
@@ -175,22 +172,11 @@ TEST(CpuFeaturesArmv8, FromHwcap) {
   EXPECT_EQ(tarnel::chosen_for<tarnel::DecodePath>(tarnel::kCpuArmv8Aes), DecodePath::kBaseline);
 }
 
-// Each row is the one that its number names, with the function of that
-// name: a row moved, or given another row's function, would give every
-// CPU that path in the other's place.
-TEST(Tables, EachRowIsTheOneItsNumberNames) {
+// Each fused row runs the schedule that its name and number say (the
+// names themselves are checked where the tables are defined): a row given
+// another's function would give every CPU that path in the other's place.
+TEST(Tables, EachParseRowRunsItsOwnFunction) {
   using tarnel::aes_ni::Schedule;
-  const std::pair<ParsePath, const char *> parse[] = {{ParsePath::kAvx2Assist, "Avx2Assist"},
-                                                      {ParsePath::kAvx2Enclast, "Avx2Enclast"},
-                                                      {ParsePath::kSsse3Assist, "Ssse3Assist"},
-                                                      {ParsePath::kSsse3Enclast, "Ssse3Enclast"},
-                                                      {ParsePath::kAesNi, "AesNi"},
-                                                      {ParsePath::kArmv8, "Armv8"},
-                                                      {ParsePath::kPortable, "Portable"}};
-  ASSERT_EQ(std::size(parse), std::size(tarnel::kParsePaths));
-  for (const auto &[id, name] : parse) {
-    EXPECT_STREQ(tarnel::row(id).name, name);
-  }
   EXPECT_EQ(tarnel::row(ParsePath::kAvx2Assist).function,
             &tarnel::parse_avx2<Schedule::kKeygenAssist>);
   EXPECT_EQ(tarnel::row(ParsePath::kAvx2Enclast).function, &tarnel::parse_avx2<Schedule::kEnclast>);
@@ -202,23 +188,6 @@ TEST(Tables, EachRowIsTheOneItsNumberNames) {
   EXPECT_EQ(tarnel::row(ParsePath::kArmv8).function, &tarnel::parse_decoded<AesBackend::kArmv8>);
   EXPECT_EQ(tarnel::row(ParsePath::kPortable).function,
             &tarnel::parse_decoded<AesBackend::kPortable>);
-
-  const std::pair<AesBackend, const char *> backends[] = {{AesBackend::kAesNi, "AesNi"},
-                                                          {AesBackend::kArmv8, "Armv8"},
-                                                          {AesBackend::kPortable, "Portable"}};
-  ASSERT_EQ(std::size(backends), std::size(tarnel::kAesBackends));
-  for (const auto &[id, name] : backends) {
-    EXPECT_STREQ(tarnel::row(id).name, name);
-  }
-
-  const std::pair<DecodePath, const char *> decode[] = {{DecodePath::kAvx2, "Avx2"},
-                                                        {DecodePath::kSsse3, "Ssse3"},
-                                                        {DecodePath::kBaseline, "Baseline"}};
-  ASSERT_EQ(std::size(decode), std::size(tarnel::kHexDecoders));
-  for (const auto &[id, name] : decode) {
-    EXPECT_STREQ(tarnel::kHexDecoders[static_cast<size_t>(id)].name, name);
-    EXPECT_STREQ(tarnel::kModhexDecoders[static_cast<size_t>(id)].name, name);
-  }
 }
 
 // The library's probe reads this CPU as the test reads it apart.

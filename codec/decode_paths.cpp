@@ -88,16 +88,17 @@ constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
 
 }  // namespace
 
-constexpr Path<DecodeFunction> kHexDecoders[kDecodePathCount] = {
-    {"Avx2", decode_avx2<Hex, blocks::Hex>, kAvx2Blocks, 0},
-    {"Ssse3", decode_ssse3<Hex, blocks::Hex>, kSsse3Blocks, 0},
-    {"Baseline", decode_baseline<Hex>, 0, 0},
+constexpr Path<Decoders> kDecodePaths[kDecodePathCount] = {
+    {"Avx2", {decode_avx2<Hex, blocks::Hex>, decode_avx2<Modhex, blocks::Modhex>}, kAvx2Blocks, 0},
+    {"Ssse3",
+     {decode_ssse3<Hex, blocks::Hex>, decode_ssse3<Modhex, blocks::Modhex>},
+     kSsse3Blocks,
+     0},
+    {"Baseline", {decode_baseline<Hex>, decode_baseline<Modhex>}, 0, 0},
 };
-constexpr Path<DecodeFunction> kModhexDecoders[kDecodePathCount] = {
-    {"Avx2", decode_avx2<Modhex, blocks::Modhex>, kAvx2Blocks, 0},
-    {"Ssse3", decode_ssse3<Modhex, blocks::Modhex>, kSsse3Blocks, 0},
-    {"Baseline", decode_baseline<Modhex>, 0, 0},
-};
-static_assert(well_formed(kHexDecoders) && well_formed(kModhexDecoders));
+static_assert(well_formed(kDecodePaths));
+static_assert(row_is(kDecodePaths, DecodePath::kAvx2, "Avx2") &&
+              row_is(kDecodePaths, DecodePath::kSsse3, "Ssse3") &&
+              row_is(kDecodePaths, DecodePath::kBaseline, "Baseline"));
 
 }  // namespace tarnel

@@ -13,7 +13,7 @@
 
 namespace tarnel {
 
-// The rows of kHexDecoders and kModhexDecoders.
+// The rows of kDecodePaths.
 enum class DecodePath : unsigned char {
   // x86-64: whole blocks of 32 characters with the block decoders, the
   // rest (and a text that ends inside a block) with kBaseline's.
@@ -29,21 +29,20 @@ constexpr size_t kDecodePathCount = 3;
 // registers before it returns.
 using DecodeFunction = void (*)(uint8_t *dst, const char *text, size_t n);
 
-// The paths of each decoder, fastest first: AVX2, SSSE3, the baseline;
-// the same rows in both.
-extern const Path<DecodeFunction> kHexDecoders[kDecodePathCount];
-extern const Path<DecodeFunction> kModhexDecoders[kDecodePathCount];
+// What a path runs: its hex decoder and its ModHex decoder.
+struct Decoders {
+  DecodeFunction hex;
+  DecodeFunction modhex;
+};
 
-// The rows are the same in both tables: the hex one stands for both.
-inline const auto &table(DecodePath) { return kHexDecoders; }
+// The paths of both decoders, fastest first: AVX2, SSSE3, the baseline.
+extern const Path<Decoders> kDecodePaths[kDecodePathCount];
+
+inline const auto &table(DecodePath) { return kDecodePaths; }
 
 // The hex and the ModHex decoder of path, which must be available.
-inline DecodeFunction hex_decoder(DecodePath path) {
-  return kHexDecoders[static_cast<size_t>(path)].function;
-}
-inline DecodeFunction modhex_decoder(DecodePath path) {
-  return kModhexDecoders[static_cast<size_t>(path)].function;
-}
+inline DecodeFunction hex_decoder(DecodePath path) { return row(path).function.hex; }
+inline DecodeFunction modhex_decoder(DecodePath path) { return row(path).function.modhex; }
 
 }  // namespace tarnel
 

@@ -27,5 +27,12 @@ constexpr Path<ParseFunction> kParsePaths[kParsePathCount] = {
     {"Portable", parse_decoded<AesBackend::kPortable>, 0, 0},
 };
 static_assert(well_formed(kParsePaths));
+static_assert(row_is(kParsePaths, ParsePath::kAvx2Assist, "Avx2Assist") &&
+              row_is(kParsePaths, ParsePath::kAvx2Enclast, "Avx2Enclast") &&
+              row_is(kParsePaths, ParsePath::kSsse3Assist, "Ssse3Assist") &&
+              row_is(kParsePaths, ParsePath::kSsse3Enclast, "Ssse3Enclast") &&
+              row_is(kParsePaths, ParsePath::kAesNi, "AesNi") &&
+              row_is(kParsePaths, ParsePath::kArmv8, "Armv8") &&
+              row_is(kParsePaths, ParsePath::kPortable, "Portable"));
 
 }  // namespace tarnel

@@ -82,6 +82,18 @@ constexpr bool well_formed(const Path<Function> (&table)[kRows]) {
   return table[kRows - 1].needs == 0 && table[kRows - 1].prefers == 0;
 }
 
+// Whether row id of table is named name: for static_asserts beside each
+// table, which keep its enumerators and its rows in the same order.
+template <typename Function, size_t kRows, typename Id>
+constexpr bool row_is(const Path<Function> (&table)[kRows], Id id, const char *name) {
+  const char *own = table[static_cast<size_t>(id)].name;
+  size_t i = 0;
+  while (own[i] != '\0' && own[i] == name[i]) {
+    ++i;
+  }
+  return own[i] == name[i];
+}
+
 }  // namespace tarnel
 
 #endif  // TARNEL_PATHS_H

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <ostream>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -59,6 +61,11 @@ inline const std::vector<NamedPath> kPaths =
 
 inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
 
+struct NamedDecodePath {
+  tarnel::DecodePath path;
+  const char *name;
+};
+
 // Each path of each decoder, its name the decoder's and the path's.
 struct NamedDecoder {
   std::string name;
@@ -69,21 +76,32 @@ struct NamedDecoder {
 };
 inline std::vector<NamedDecoder> named_decoders() {
   std::vector<NamedDecoder> all;
-  for (size_t row = 0; row < tarnel::kDecodePathCount; ++row) {
-    const auto path = static_cast<tarnel::DecodePath>(row);
-    all.push_back({std::string("Hex") + tarnel::kHexDecoders[row].name, path, tarnel::hex_decoder,
-                   "0123456789abcdef"});
+  for (const NamedDecodePath &p :
+       named<NamedDecodePath, tarnel::DecodePath>(tarnel::kDecodePaths)) {
+    all.push_back({std::string("Hex") + p.name, p.path, tarnel::hex_decoder, "0123456789abcdef"});
   }
-  for (size_t row = 0; row < tarnel::kDecodePathCount; ++row) {
-    const auto path = static_cast<tarnel::DecodePath>(row);
-    all.push_back({std::string("Modhex") + tarnel::kModhexDecoders[row].name, path,
-                   tarnel::modhex_decoder, "cbdefghijklnrtuv"});
+  for (const NamedDecodePath &p :
+       named<NamedDecodePath, tarnel::DecodePath>(tarnel::kDecodePaths)) {
+    all.push_back(
+        {std::string("Modhex") + p.name, p.path, tarnel::modhex_decoder, "cbdefghijklnrtuv"});
   }
   return all;
 }
 inline const std::vector<NamedDecoder> kDecoders = named_decoders();
 
 inline void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
+
+// body(std::integral_constant<Id, id>{}) for each row id of Id's table, in
+// order: for code that takes a row's number as a constant (a template
+// argument).
+template <typename Id, typename Body>
+void for_each_row(Body body) {
+  constexpr size_t kRows = std::extent_v<std::remove_reference_t<decltype(tarnel::table(Id{}))>>;
+  [&]<size_t... kRow>(std::index_sequence<kRow...>) {
+    (body(std::integral_constant<Id, static_cast<Id>(kRow)>{}), ...);
+  }
+  (std::make_index_sequence<kRows>{});
+}
 
 // The features of this CPU, read here apart from the library's probe
 // (CPUID and XGETBV on x86, AT_HWCAP on aarch64) and decoded by the

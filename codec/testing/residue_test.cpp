@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "aes.h"
+#include "backends.h"
 #include "decode.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
@@ -200,15 +201,6 @@ struct Case {
   bool (*runs_here)();
 };
 
-// body(std::integral_constant<size_t, row>) for each row of a table.
-template <size_t kRows, typename Body>
-void for_each_row(Body body) {
-  [&]<size_t... kRow>(std::index_sequence<kRow...>) {
-    (body(std::integral_constant<size_t, kRow>{}), ...);
-  }
-  (std::make_index_sequence<kRows>{});
-}
-
 using tarnel::AesBackend;
 using tarnel::DecodePath;
 using tarnel::ParsePath;
@@ -218,13 +210,13 @@ using tarnel::ParsePath;
 const std::vector<Case> kCases = [] {
   std::vector<Case> all = {{"tarnel_parse", parse, Input::kBytes, everywhere},
                            {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere}};
-  for_each_row<tarnel::kAesBackendCount>([&](auto row) {
-    constexpr auto backend = static_cast<AesBackend>(decltype(row)::value);
+  tarnel_test::for_each_row<tarnel::AesBackend>([&](auto row) {
+    constexpr auto backend = decltype(row)::value;
     all.push_back({std::string("backend ") + tarnel::row(backend).name, decrypt<backend>,
                    Input::kBytes, backend_here<backend>});
   });
-  for_each_row<tarnel::kParsePathCount>([&](auto row) {
-    constexpr auto path = static_cast<ParsePath>(decltype(row)::value);
+  tarnel_test::for_each_row<tarnel::ParsePath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
     all.push_back({std::string("parse path ") + tarnel::row(path).name, parse_on<path>,
                    Input::kBytes, path_here<path>});
   });
@@ -240,9 +232,9 @@ const std::vector<Case> kCodecs = [] {
       {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
       {"tarnel_crc16", crc16_n, Input::kBytes, everywhere},
   };
-  for_each_row<tarnel::kDecodePathCount>([&](auto row) {
-    constexpr auto path = static_cast<DecodePath>(decltype(row)::value);
-    const char *name = tarnel::kHexDecoders[decltype(row)::value].name;
+  tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    const char *name = tarnel::row(path).name;
     all.push_back({std::string("hex path ") + name, hex_path_n<path>, Input::kHexText,
                    decode_path_here<path>});
     all.push_back({std::string("ModHex path ") + name, modhex_path_n<path>, Input::kModhexText,
