@@ -20,9 +20,10 @@
  *
  * Every pointer must be valid for the sizes given, whatever they are (n = 0
  * included): none may be NULL. Outputs must not overlap inputs, except
- * where a function says otherwise. Every function may be called from any number of
- * threads at once: they share no state but the AES backend, which the
- * first call of the process chooses, the same for every thread. */
+ * where a function says otherwise. Every function may be called from any
+ * number of threads at once: they share no state but the path each
+ * operation runs on this CPU, which its first call in the process chooses,
+ * the same for every thread. */
 #ifndef TARNEL_H
 #define TARNEL_H
 
