@@ -81,16 +81,16 @@ using tarnel::kCpuSsse3;
 
 const Row kRows[] = {
     // qemu64: SSE2 and SSE3 only.
-    {"Sse2Only", cpu(kIntel, kSse3, kSse2, 0, 0), 0, AesBackend::kPortable, ParsePath::kPortable,
-     DecodePath::kBaseline},
+    {"Sse2Only", cpu(kIntel, kSse3, kSse2, 0, 0), 0, AesBackend::kPortable,
+     ParsePath::kDecodeThenPortable, DecodePath::kBaseline},
     {"Ssse3NoAes", cpu(kIntel, kSse3 | kSsse3, kSse2, 0, 0), kCpuSsse3, AesBackend::kPortable,
-     ParsePath::kPortable, DecodePath::kSsse3},
+     ParsePath::kDecodeThenPortable, DecodePath::kSsse3},
     // SSSE3 (and so AES-NI) counts only beside SSE2.
     {"Ssse3WithoutSse2", cpu(kIntel, kSse3 | kSsse3 | kAes, 0, 0, 0), 0, AesBackend::kPortable,
-     ParsePath::kPortable, DecodePath::kBaseline},
+     ParsePath::kDecodeThenPortable, DecodePath::kBaseline},
     // The AES-NI code needs SSSE3 too.
     {"AesWithoutSsse3", cpu(kIntel, kSse3 | kAes, kSse2, 0, 0), 0, AesBackend::kPortable,
-     ParsePath::kPortable, DecodePath::kBaseline},
+     ParsePath::kDecodeThenPortable, DecodePath::kBaseline},
     // Westmere: AES-NI and SSSE3, no AVX.
     {"IntelAesNoAvx", cpu(kIntel, kSse3 | kSsse3 | kAes, kSse2, 0, 0), kCpuSsse3 | kCpuAesNi,
      AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
@@ -128,7 +128,7 @@ const Row kRows[] = {
     {"Avx2WithoutAvx", cpu(kIntel, (kAllEcx & ~kAvx) | kFma, kSse2, kAvx2, kXmmYmm),
      kCpuSsse3 | kCpuAesNi, AesBackend::kAesNi, ParsePath::kSsse3Enclast, DecodePath::kSsse3},
     {"Avx2NoAes", cpu(kAmd, kAllEcx & ~kAes, kSse2, kAvx2, kXmmYmm), kCpuSsse3 | kCpuAvx2 | kCpuAmd,
-     AesBackend::kPortable, ParsePath::kPortable, DecodePath::kAvx2},
+     AesBackend::kPortable, ParsePath::kDecodeThenPortable, DecodePath::kAvx2},
 };
 
 class CpuFeatures : public testing::TestWithParam<Row> {};
@@ -148,7 +148,7 @@ TEST_P(CpuFeatures, FromCpuidWords) {
             (row.features & (kCpuAesNi | kCpuAvx2)) == (kCpuAesNi | kCpuAvx2));
   EXPECT_EQ(tarnel::runs(ParsePath::kSsse3Assist, row.features), (row.features & kCpuAesNi) != 0);
   EXPECT_EQ(tarnel::runs(DecodePath::kSsse3, row.features), (row.features & kCpuSsse3) != 0);
-  EXPECT_FALSE(tarnel::runs(ParsePath::kArmv8, row.features));
+  EXPECT_FALSE(tarnel::runs(ParsePath::kDecodeThenArmv8, row.features));
 #endif
 }
 
@@ -167,8 +167,9 @@ TEST(CpuFeaturesArmv8, FromHwcap) {
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(0), AesBackend::kPortable);
   EXPECT_TRUE(tarnel::runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
-  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(tarnel::kCpuArmv8Aes), ParsePath::kArmv8);
-  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(0), ParsePath::kPortable);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(tarnel::kCpuArmv8Aes),
+            ParsePath::kDecodeThenArmv8);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(0), ParsePath::kDecodeThenPortable);
   EXPECT_EQ(tarnel::chosen_for<tarnel::DecodePath>(tarnel::kCpuArmv8Aes), DecodePath::kBaseline);
 }
 
@@ -184,9 +185,11 @@ TEST(Tables, EachParseRowRunsItsOwnFunction) {
             &tarnel::parse_ssse3<Schedule::kKeygenAssist>);
   EXPECT_EQ(tarnel::row(ParsePath::kSsse3Enclast).function,
             &tarnel::parse_ssse3<Schedule::kEnclast>);
-  EXPECT_EQ(tarnel::row(ParsePath::kAesNi).function, &tarnel::parse_decoded<AesBackend::kAesNi>);
-  EXPECT_EQ(tarnel::row(ParsePath::kArmv8).function, &tarnel::parse_decoded<AesBackend::kArmv8>);
-  EXPECT_EQ(tarnel::row(ParsePath::kPortable).function,
+  EXPECT_EQ(tarnel::row(ParsePath::kDecodeThenAesNi).function,
+            &tarnel::parse_decoded<AesBackend::kAesNi>);
+  EXPECT_EQ(tarnel::row(ParsePath::kDecodeThenArmv8).function,
+            &tarnel::parse_decoded<AesBackend::kArmv8>);
+  EXPECT_EQ(tarnel::row(ParsePath::kDecodeThenPortable).function,
             &tarnel::parse_decoded<AesBackend::kPortable>);
 }
 

@@ -22,17 +22,17 @@ constexpr Path<ParseFunction> kParsePaths[kParsePathCount] = {
     {"Avx2Enclast", parse_avx2<Schedule::kEnclast>, kFused | kCpuAvx2, 0},
     {"Ssse3Assist", parse_ssse3<Schedule::kKeygenAssist>, kFused, kCpuAmd},
     {"Ssse3Enclast", parse_ssse3<Schedule::kEnclast>, kFused, 0},
-    {"AesNi", parse_decoded<AesBackend::kAesNi>, kCpuAesNi, 0},
-    {"Armv8", parse_decoded<AesBackend::kArmv8>, kCpuArmv8Aes, 0},
-    {"Portable", parse_decoded<AesBackend::kPortable>, 0, 0},
+    {"DecodeThenAesNi", parse_decoded<AesBackend::kAesNi>, kCpuAesNi, 0},
+    {"DecodeThenArmv8", parse_decoded<AesBackend::kArmv8>, kCpuArmv8Aes, 0},
+    {"DecodeThenPortable", parse_decoded<AesBackend::kPortable>, 0, 0},
 };
 static_assert(well_formed(kParsePaths));
 static_assert(row_is(kParsePaths, ParsePath::kAvx2Assist, "Avx2Assist") &&
               row_is(kParsePaths, ParsePath::kAvx2Enclast, "Avx2Enclast") &&
               row_is(kParsePaths, ParsePath::kSsse3Assist, "Ssse3Assist") &&
               row_is(kParsePaths, ParsePath::kSsse3Enclast, "Ssse3Enclast") &&
-              row_is(kParsePaths, ParsePath::kAesNi, "AesNi") &&
-              row_is(kParsePaths, ParsePath::kArmv8, "Armv8") &&
-              row_is(kParsePaths, ParsePath::kPortable, "Portable"));
+              row_is(kParsePaths, ParsePath::kDecodeThenAesNi, "DecodeThenAesNi") &&
+              row_is(kParsePaths, ParsePath::kDecodeThenArmv8, "DecodeThenArmv8") &&
+              row_is(kParsePaths, ParsePath::kDecodeThenPortable, "DecodeThenPortable"));
 
 }  // namespace tarnel

@@ -25,9 +25,9 @@ enum class ParsePath : unsigned char {
   kSsse3Assist,   // SSSE3 decoder, AESKEYGENASSIST schedule
   kSsse3Enclast,  // SSSE3 decoder, PSHUFB + AESENCLAST schedule
   // Decode the token (decode.h), then decrypt with one AES backend.
-  kAesNi,  // and the fused paths' way with a token shorter than 32
-  kArmv8,
-  kPortable,
+  kDecodeThenAesNi,  // and the fused paths' way with a token shorter than 32
+  kDecodeThenArmv8,
+  kDecodeThenPortable,
 };
 constexpr size_t kParsePathCount = 7;
 
