@@ -24,47 +24,54 @@ template <typename Alphabet>
 #if defined(__x86_64__)
 
 // Whole blocks while 16 bytes are wanted and the next 32 characters hold
-// no NUL, each tested before any of them is decoded; then, for the rest,
-// the vector registers cleared (clear) and a jump to the baseline decoder,
-// which reads again from where the blocks stopped (a NUL there ends its
-// reading) and clears the registers itself. The baseline's code is SSE2's,
-// whose clearing leaves the upper halves of ymm as they were: the AVX2
-// path clears them before it hands over, rather than count on the
-// compiler's vzeroupper, which some tunings (-mtune=knl) and flags
-// (-mno-vzeroupper, GCC below -O2) leave out.
-// Out of line, so that the blocks' own path saves no register. The NUL
+// no NUL, each tested before any of them is decoded; then finish. The NUL
 // tests reveal only the text's length. The blocks are loaded into vector
-// registers and decoded there: after them only those need clearing, as
-// the general registers hold only addresses and lengths, which are public.
-// A macro, as each path must be built for its own target.
+// registers and decoded there: the general registers hold only addresses
+// and lengths, which are public. Out of line, so that the blocks' own path
+// saves no register.
 constexpr size_t kBlockBytes = 16;
-#define TARNEL_DECODE_BLOCKS(Vector, decode_block, clear)                                     \
-  size_t done = 0;                                                                            \
-  while (n - done >= kBlockBytes && none_is_nul<2 * kBlockBytes>(text, 2 * done)) {           \
-    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done), decode_block(text + 2 * done)); \
-    done += kBlockBytes;                                                                      \
-  }                                                                                           \
-  if (done < n) {                                                                             \
-    clear();                                                                                  \
-    decode_baseline<Vector>(dst + done, text + 2 * done, n - done);                           \
-    return;                                                                                   \
+
+// After the blocks, the rest: a jump to the baseline decoder, which reads
+// again from where the blocks stopped (a NUL there ends its reading) and
+// clears the registers itself; or, with nothing left, the clearing of the
+// vector registers alone.
+// The baseline's code is SSE2's, whose clearing leaves the upper halves of
+// ymm as they were: the AVX2 path clears those before it hands over,
+// rather than count on the compiler's vzeroupper, which some tunings
+// (-mtune=knl) and flags (-mno-vzeroupper, GCC below -O2) leave out.
+template <typename Vector, bool kAvx = false>
+[[gnu::always_inline]] inline void finish(uint8_t *dst, const char *text, size_t n, size_t done) {
+  if (done < n) {
+    decode_baseline<Vector>(dst + done, text + 2 * done, n - done);
+  } else {
+    clear_vector_registers<kAvx>();
   }
+}
 
 template <typename Vector, typename Block>
 [[gnu::target("ssse3")]] void decode_ssse3(uint8_t *dst, const char *text, size_t n) {
-  // Legacy SSE leaves the upper halves alone: the baseline's clear covers
-  // all that this path wrote.
-  TARNEL_DECODE_BLOCKS(Vector, blocks::decode_ssse3<Block>, [] {})
-  clear_vector_registers();
+  size_t done = 0;
+  for (; n - done >= kBlockBytes && none_is_nul<2 * kBlockBytes>(text, 2 * done);
+       done += kBlockBytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done),
+                     blocks::decode_ssse3<Block>(text + 2 * done));
+  }
+  finish<Vector>(dst, text, n, done);
 }
 
 template <typename Vector, typename Block>
 [[gnu::target("avx2")]] void decode_avx2(uint8_t *dst, const char *text, size_t n) {
-  TARNEL_DECODE_BLOCKS(Vector, blocks::decode_avx2<Block>, clear_vector_registers_avx)
-  clear_vector_registers_avx();
+  size_t done = 0;
+  for (; n - done >= kBlockBytes && none_is_nul<2 * kBlockBytes>(text, 2 * done);
+       done += kBlockBytes) {
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + done),
+                     blocks::decode_avx2<Block>(text + 2 * done));
+  }
+  if (done < n) {
+    _mm256_zeroupper();
+  }
+  finish<Vector, kAfterAvx>(dst, text, n, done);
 }
-
-#undef TARNEL_DECODE_BLOCKS
 
 constexpr unsigned kSsse3Blocks = kCpuSsse3;
 constexpr unsigned kAvx2Blocks = kCpuAvx2;

@@ -21,7 +21,7 @@ listing=$("$objdump" -d -C --no-show-raw-insn "$library")
 report=$(awk '
   /^[0-9a-f]+ <.*>:$/ {
     name = substr($0, index($0, "<"), length($0) - index($0, "<"))
-    avx = (name ~ /avx2?[<(]/)
+    avx = (name ~ /avx2?[<(>]/)
     assist = (name ~ /\(tarnel::aes_ni::Schedule\)0>/)
     enclast = (name ~ /\(tarnel::aes_ni::Schedule\)1>/)
     backend = (name ~ /tarnel::aes_ni_decrypt\(|parse_aes_ni\(/)
