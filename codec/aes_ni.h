@@ -21,6 +21,14 @@
 
 #define TARNEL_AESNI [[gnu::target("aes,sse2"), gnu::always_inline]] inline
 
+// The attributes of a function that holds round keys (RoundKeys, below),
+// built for isa. The sanitizers are off there: AddressSanitizer keeps each
+// aggregate of a function that it instruments in stack memory, and
+// UndefinedBehaviorSanitizer each that an asm's operand names, and the
+// round keys would stay there after the call. The bounds of such a
+// function's reads and writes are left to the guard-page tests.
+#define TARNEL_HOLDS_ROUND_KEYS(isa) gnu::target(isa), gnu::no_sanitize("address", "undefined")
+
 namespace tarnel::aes_ni {
 
 // Two ways to SubWord(RotWord(w[4i - 1])) ^ Rcon[i] (Schedule, aes.h).
@@ -54,60 +62,73 @@ template <Schedule kSchedule, int kRcon>
   return _mm_xor_si128(key, word);
 }
 
-// The inverse cipher of block x under the round keys k0 to k10.
-TARNEL_AESNI __m128i decrypt(__m128i x, __m128i k0, __m128i k1, __m128i k2, __m128i k3, __m128i k4,
-                             __m128i k5, __m128i k6, __m128i k7, __m128i k8, __m128i k9,
-                             __m128i k10) {
-  x = _mm_xor_si128(x, k10);
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k9));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k8));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k7));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k6));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k5));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k4));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k3));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k2));
-  x = _mm_aesdec_si128(x, _mm_aesimc_si128(k1));
-  return _mm_aesdeclast_si128(x, k0);
+// The eleven round keys of one key, by name. Passed and returned by value
+// only: once the functions below are inlined the compiler keeps each in a
+// register, as it does a local; behind a reference or in an array indexed
+// in a loop they would be kept in memory (and are, where a sanitizer
+// checks each reference).
+struct RoundKeys {
+  __m128i k0, k1, k2, k3, k4, k5, k6, k7, k8, k9, k10;
+};
+
+// Round keys 0 to 2 of the 16 bytes at key (the rest zero), then 3 to 10:
+// in two parts, for a caller that does other work between them.
+template <Schedule kSchedule>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline RoundKeys first_round_keys(
+    const uint8_t *key) {
+  RoundKeys r{};
+  r.k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key));
+  r.k1 = next_round_key<kSchedule, 0x01>(r.k0);
+  r.k2 = next_round_key<kSchedule, 0x02>(r.k1);
+  return r;
+}
+template <Schedule kSchedule>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline RoundKeys last_round_keys(RoundKeys r) {
+  r.k3 = next_round_key<kSchedule, 0x04>(r.k2);
+  r.k4 = next_round_key<kSchedule, 0x08>(r.k3);
+  r.k5 = next_round_key<kSchedule, 0x10>(r.k4);
+  r.k6 = next_round_key<kSchedule, 0x20>(r.k5);
+  r.k7 = next_round_key<kSchedule, 0x40>(r.k6);
+  r.k8 = next_round_key<kSchedule, 0x80>(r.k7);
+  r.k9 = next_round_key<kSchedule, 0x1B>(r.k8);
+  r.k10 = next_round_key<kSchedule, 0x36>(r.k9);
+  return r;
+}
+template <Schedule kSchedule>
+[[gnu::target("aes,ssse3"), gnu::always_inline]] inline RoundKeys round_keys(const uint8_t *key) {
+  return last_round_keys<kSchedule>(first_round_keys<kSchedule>(key));
 }
 
-// Declares k0 to k10, the round keys of the 16 bytes at key, as local
-// variables of the caller: by name and by value, where the compiler keeps
-// them in registers; an array, or keys behind a reference, would be kept
-// in memory where a sanitizer instruments the code. In two parts, for a
-// caller that does other work between them: k0 to k2, then k3 to k10.
-#define TARNEL_AES_NI_FIRST_ROUND_KEYS(kSchedule, key)                  \
-  __m128i k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key)); \
-  __m128i k1 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x01>(k0);   \
-  __m128i k2 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x02>(k1)
-#define TARNEL_AES_NI_LAST_ROUND_KEYS(kSchedule)                      \
-  __m128i k3 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x04>(k2); \
-  __m128i k4 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x08>(k3); \
-  __m128i k5 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x10>(k4); \
-  __m128i k6 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x20>(k5); \
-  __m128i k7 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x40>(k6); \
-  __m128i k8 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x80>(k7); \
-  __m128i k9 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x1B>(k8); \
-  __m128i k10 = ::tarnel::aes_ni::next_round_key<kSchedule, 0x36>(k9)
-#define TARNEL_AES_NI_ROUND_KEYS(kSchedule, key)  \
-  TARNEL_AES_NI_FIRST_ROUND_KEYS(kSchedule, key); \
-  TARNEL_AES_NI_LAST_ROUND_KEYS(kSchedule)
+// The round keys held where they stand: an empty asm that claims to read
+// and change them in their registers, so that the compiler computes them
+// here, ahead of what follows.
+TARNEL_AESNI RoundKeys held(RoundKeys r) {
+  asm volatile(""
+               : "+x"(r.k0), "+x"(r.k1), "+x"(r.k2), "+x"(r.k3), "+x"(r.k4), "+x"(r.k5), "+x"(r.k6),
+                 "+x"(r.k7), "+x"(r.k8), "+x"(r.k9), "+x"(r.k10));
+  return r;
+}
 
-// The eleven, as asm operands that an asm reads and changes in their
-// registers: an empty asm with them holds the schedule where it stands.
-#define TARNEL_AES_NI_HELD                                                                  \
-  "+x"(k0), "+x"(k1), "+x"(k2), "+x"(k3), "+x"(k4), "+x"(k5), "+x"(k6), "+x"(k7), "+x"(k8), \
-      "+x"(k9), "+x"(k10)
-
-// The eleven as the arguments of decrypt.
-#define TARNEL_AES_NI_KEYS k0, k1, k2, k3, k4, k5, k6, k7, k8, k9, k10
+// The inverse cipher of block x.
+TARNEL_AESNI __m128i decrypt(__m128i x, RoundKeys r) {
+  x = _mm_xor_si128(x, r.k10);
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k9));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k8));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k7));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k6));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k5));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k4));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k3));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k2));
+  x = _mm_aesdec_si128(x, _mm_aesimc_si128(r.k1));
+  return _mm_aesdeclast_si128(x, r.k0);
+}
 
 // The backend's way: the round keys as the inverse cipher needs them.
 template <Schedule kSchedule>
 [[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i decrypt_under(__m128i x,
                                                                               const uint8_t *key) {
-  TARNEL_AES_NI_ROUND_KEYS(kSchedule, key);
-  return decrypt(x, TARNEL_AES_NI_KEYS);
+  return decrypt(x, round_keys<kSchedule>(key));
 }
 
 }  // namespace tarnel::aes_ni

@@ -100,54 +100,30 @@ TARNEL_AVX2 __m256i step(__m256i v) {
   return v;
 }
 
-// Each alphabet's values written once, and built at each width by a
-// function of that width's target: a function built for SSSE3 cannot
-// inline AVX2 code, nor a generic one either.
-//
-// ModHex c b d e f g h i j k l n r t u v, either case, as 0 to 15, every
-// other byte as 0: with bit 5 set and 'b' taken away, b to v lie at 0 to
-// 20; d to l (2 to 10) keep that value, t to v (18 to 20) lose 5, b, n
-// and r stand alone, and c, 0, adds nothing.
-#define TARNEL_MODHEX_VALUES(Lanes)                                                     \
-  const Lanes w{};                                                                      \
-  const Lanes x = step(sub(either(c, row(k->bit5, w)), row(k->b, w)));                  \
-  Lanes v = step(both(x, mask_at_most(sub(x, row(k->two, w)), row(k->eight, w))));      \
-  v = step(either(v, both(sub(x, row(k->five, w)),                                      \
-                          mask_at_most(sub(x, row(k->eighteen, w)), row(k->two, w))))); \
-  v = step(either(v, both(row(k->one, w), mask_equal(x, zero(w)))));                    \
-  v = step(either(v, both(row(k->eleven, w), mask_equal(x, row(k->twelve, w)))));       \
-  return either(v, both(row(k->twelve, w), mask_equal(x, row(k->sixteen, w))))
+// The alphabets, as tags.
+struct Modhex {};
+struct Hex {};
 
-// 0-9, a-f and A-F as 0 to 15, every other byte as 0: digits unfolded,
-// letters with bit 5 set; bytes from 0x80 wrap far above either range.
-#define TARNEL_HEX_VALUES(Lanes)                                                \
-  const Lanes w{};                                                              \
-  const Lanes digit = sub(c, row(k->digit0, w));                                \
-  const Lanes digits = step(both(digit, mask_at_most(digit, row(k->nine, w)))); \
-  const Lanes letter = sub(either(c, row(k->bit5, w)), row(k->a, w));           \
-  return either(digits, both(add(letter, row(k->ten, w)), mask_at_most(letter, row(k->five, w))))
-
-struct Modhex {
-  TARNEL_SSSE3 static __m128i values(__m128i c, const Constants *k) {
-    TARNEL_MODHEX_VALUES(__m128i);
-  }
-  TARNEL_AVX2 static __m256i values(__m256i c, const Constants *k) {
-    TARNEL_MODHEX_VALUES(__m256i);
-  }
-};
-
-struct Hex {
-  TARNEL_SSSE3 static __m128i values(__m128i c, const Constants *k) { TARNEL_HEX_VALUES(__m128i); }
-  TARNEL_AVX2 static __m256i values(__m256i c, const Constants *k) { TARNEL_HEX_VALUES(__m256i); }
-};
-
-#undef TARNEL_MODHEX_VALUES
-#undef TARNEL_HEX_VALUES
+// Each alphabet's values at each width, written once and built for each
+// width's target: a function built for SSSE3 cannot inline AVX2 code, nor
+// a generic one either.
+namespace ssse3 {
+using Lanes = __m128i;
+#define TARNEL_BLOCKS_TARGET TARNEL_SSSE3
+#include "decode_blocks_values.h"
+#undef TARNEL_BLOCKS_TARGET
+}  // namespace ssse3
+namespace avx2 {
+using Lanes = __m256i;
+#define TARNEL_BLOCKS_TARGET TARNEL_AVX2
+#include "decode_blocks_values.h"
+#undef TARNEL_BLOCKS_TARGET
+}  // namespace avx2
 
 template <typename Alphabet>
 TARNEL_SSSE3 __m128i half(const char *text, const Constants *k) {
   const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text));
-  return _mm_maddubs_epi16(Alphabet::values(c, k), row(k->weights, __m128i{}));
+  return _mm_maddubs_epi16(ssse3::values(Alphabet{}, c, k), row(k->weights, __m128i{}));
 }
 
 // The 16 bytes of the 32 characters at text, with SSSE3: two halves.
@@ -165,7 +141,8 @@ template <typename Alphabet>
 TARNEL_AVX2 __m128i decode_avx2(const char *text) {
   const Constants *k = constants();
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-  const __m256i pairs = _mm256_maddubs_epi16(Alphabet::values(c, k), row(k->weights, __m256i{}));
+  const __m256i pairs =
+      _mm256_maddubs_epi16(avx2::values(Alphabet{}, c, k), row(k->weights, __m256i{}));
   return _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
 }
 

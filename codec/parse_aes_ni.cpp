@@ -33,9 +33,10 @@ constexpr size_t kTokenLength = 32;
 
 }  // namespace
 
-// Each path computes round keys first, then holds them with an asm that
-// claims to read and change them in their registers, and the token's
-// address: the compiler computes them there, before the token is read,
+// Each path computes round keys first and holds them with an asm that
+// claims to read and change them in their registers, then the token's
+// address with another, which stays after it (volatile asms keep their
+// order): the compiler computes the keys there, before the token is read,
 // and can neither sink the schedule below the NUL test nor move the
 // token's loads into it. The decoders keep their constants in memory.
 // The one branch on the token is the NUL test: its length, which is
@@ -47,39 +48,36 @@ constexpr size_t kTokenLength = 32;
 // it, in the registers it gives back (a second asm holds the three with
 // the block).
 template <Schedule kSchedule>
-[[gnu::target("aes,ssse3")]] void parse_ssse3(const char *token, const uint8_t *key, uint8_t *dst) {
-  TARNEL_AES_NI_FIRST_ROUND_KEYS(kSchedule, key);
-  asm volatile("" : "+x"(k0), "+x"(k1), "+x"(k2), "+r"(token));
+[[TARNEL_HOLDS_ROUND_KEYS("aes,ssse3")]] void parse_ssse3(const char *token, const uint8_t *key,
+                                                          uint8_t *dst) {
+  aes_ni::RoundKeys r = aes_ni::first_round_keys<kSchedule>(key);
+  asm volatile("" : "+x"(r.k0), "+x"(r.k1), "+x"(r.k2), "+r"(token));
   if (!none_is_nul<kTokenLength>(token, 0)) {
     parse_short(token, key, dst);
     return;
   }
   __m128i block = blocks::decode_ssse3<blocks::Modhex>(token);
-  asm volatile("" : "+x"(k0), "+x"(k1), "+x"(k2), "+x"(block));
-  TARNEL_AES_NI_LAST_ROUND_KEYS(kSchedule);
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, TARNEL_AES_NI_KEYS));
+  asm volatile("" : "+x"(r.k0), "+x"(r.k1), "+x"(r.k2), "+x"(block));
+  r = aes_ni::last_round_keys<kSchedule>(r);
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, r));
   clear_registers();
 }
 
 // AVX2's three-operand instructions need no copies: its decoder fits in
 // the five registers beside all eleven round keys.
 template <Schedule kSchedule>
-[[gnu::target("aes,avx2")]] void parse_avx2(const char *token, const uint8_t *key, uint8_t *dst) {
-  TARNEL_AES_NI_ROUND_KEYS(kSchedule, key);
-  asm volatile("" : TARNEL_AES_NI_HELD, "+r"(token));
+[[TARNEL_HOLDS_ROUND_KEYS("aes,avx2")]] void parse_avx2(const char *token, const uint8_t *key,
+                                                        uint8_t *dst) {
+  const aes_ni::RoundKeys r = aes_ni::held(aes_ni::round_keys<kSchedule>(key));
+  asm volatile("" : "+r"(token));
   if (!none_is_nul<kTokenLength>(token, 0)) {
     parse_short(token, key, dst);
     return;
   }
   const __m128i block = blocks::decode_avx2<blocks::Modhex>(token);
-  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, TARNEL_AES_NI_KEYS));
-  clear_registers_avx();
+  _mm_storeu_si128(reinterpret_cast<__m128i *>(dst), aes_ni::decrypt(block, r));
+  clear_registers<kAfterAvx>();
 }
-
-template void parse_ssse3<Schedule::kKeygenAssist>(const char *, const uint8_t *, uint8_t *);
-template void parse_ssse3<Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
-template void parse_avx2<Schedule::kKeygenAssist>(const char *, const uint8_t *, uint8_t *);
-template void parse_avx2<Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
 
 }  // namespace tarnel
 
@@ -96,6 +94,12 @@ template <aes_ni::Schedule kSchedule>
 void parse_avx2(const char *, const uint8_t *, uint8_t *) {
   __builtin_trap();
 }
+}  // namespace tarnel
+
+#endif
+
+namespace tarnel {
+
 template void parse_ssse3<aes_ni::Schedule::kKeygenAssist>(const char *, const uint8_t *,
                                                            uint8_t *);
 template void parse_ssse3<aes_ni::Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
@@ -103,5 +107,3 @@ template void parse_avx2<aes_ni::Schedule::kKeygenAssist>(const char *, const ui
 template void parse_avx2<aes_ni::Schedule::kEnclast>(const char *, const uint8_t *, uint8_t *);
 
 }  // namespace tarnel
-
-#endif

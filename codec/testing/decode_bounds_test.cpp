@@ -1,9 +1,13 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
 // What the decoders may read: at most min(2n, strlen(text) + 1)
-// characters, and nothing after a NUL. Each text is laid so that its last
-// character that may be read is the last byte before an unmapped page: a
-// read past it is a fault, in every build, not only under AddressSanitizer.
+// characters, and nothing after a NUL; and what each path of tarnel_parse
+// may read and write: the key's 16 bytes, the token up to its NUL or its
+// 32nd character, the block's 16 bytes. Each buffer is laid so that its
+// last byte that may be touched is the last before an unmapped page: a
+// read or write past it is a fault, in every build, not only under
+// AddressSanitizer (which the paths that hold round keys are built
+// without).
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -69,7 +73,7 @@ class GuardedPage {
 
   bool ok() const { return base_ != nullptr; }
   // Copies bytes so that the last of them is the last readable byte.
-  const char *place(const std::string &bytes) {
+  char *place(const std::string &bytes) {
     char *at = base_ + size_ - bytes.size();
     std::memcpy(at, bytes.data(), bytes.size());
     return at;
@@ -141,6 +145,42 @@ TEST_P(DecoderBounds, NothingAfterTheNulIsDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(decoders()),
                          [](const testing::TestParamInfo<NamedDecoder> &info) {
+                           return std::string(info.param.name);
+                         });
+
+class ParseBounds : public testing::TestWithParam<tarnel_test::NamedPath> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
+    }
+  }
+};
+
+// The sample token cut to each length from 0 to 32, with its NUL but at
+// full length; the key, the token and the block each end at an unmapped
+// page. The block is the reference's.
+TEST_P(ParseBounds, TouchesNothingPastItsBuffers) {
+  GuardedPage key_page;
+  GuardedPage token_page;
+  GuardedPage block_page;
+  ASSERT_TRUE(key_page.ok() && token_page.ok() && block_page.ok()) << "mmap or mprotect failed";
+  const tarnel_test::Block &key = tarnel_test::kSampleKey;
+  const auto *placed_key =
+      reinterpret_cast<const uint8_t *>(key_page.place(std::string(key.begin(), key.end())));
+  auto *block = reinterpret_cast<uint8_t *>(block_page.place(std::string(TARNEL_BLOCK_SIZE, 0)));
+  for (size_t length = 0; length <= TARNEL_TOKEN_LENGTH; ++length) {
+    const std::string text = std::string(tarnel_test::kSampleToken).substr(0, length);
+    const char *placed = token_page.place(length < TARNEL_TOKEN_LENGTH ? text + '\0' : text);
+    tarnel::parse_with(GetParam().path, placed, placed_key, block);
+    tarnel_test::Block got;
+    std::memcpy(got.data(), block, got.size());
+    EXPECT_EQ(got, tarnel_test::decrypt_token(text.c_str(), key.data())) << "length=" << length;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ParseBounds, testing::ValuesIn(tarnel_test::kPaths),
+                         [](const testing::TestParamInfo<tarnel_test::NamedPath> &info) {
                            return std::string(info.param.name);
                          });
 
