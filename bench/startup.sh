@@ -11,8 +11,9 @@ cd "$(dirname "$0")/.."
 
 cmake --workflow --preset bench >/dev/null
 
-key=ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b
-token=jcrugtigeldcjtvthtuddvuneficbrbd
+. testing/sample.env
+key=$sample_key
+token=$sample_token
 
 count() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |

@@ -47,8 +47,7 @@ TEST_P(AesBackends, AgreesWithNettle) {
 // The output may be the key's buffer or the ciphertext's: both are read
 // before it is written.
 TEST_P(AesBackends, OutputOverTheKeyOrTheCiphertext) {
-  const Block key = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
-                     0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
+  const Block key = tarnel_test::kSampleKey;
   const Block plain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const Block cipher = tarnel_test::encrypt(key, plain);
   Block over_key = key;

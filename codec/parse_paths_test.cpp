@@ -88,9 +88,8 @@ TEST_P(ParsePaths, AgreesWithNettle) {
 // Every byte value in every position of the token, NUL included (which
 // cuts it short there): the reference decoder's block, decrypted by Nettle.
 TEST_P(ParsePaths, EveryByteInEveryPositionOfTheToken) {
-  const Block key = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
-                     0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
-  std::string token = "jcrugtigeldcjtvthtuddvuneficbrbd";
+  const Block key = tarnel_test::kSampleKey;
+  std::string token = tarnel_test::kSampleToken;
   for (size_t position = 0; position < token.size(); ++position) {
     const char kept = token[position];
     for (unsigned value = 0; value < 256; ++value) {

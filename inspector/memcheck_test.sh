@@ -7,9 +7,10 @@
 # or on any heap allocation at all.
 set -u
 tool=$1
-key=ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b
-good=jcrugtigeldcjtvthtuddvuneficbrbd
-bad=ccrugtigeldcjtvthtuddvuneficbrbd  # one character changed: fails its checksum
+. "$(dirname "$0")/../testing/sample.env"
+key=$sample_key
+good=$sample_token
+bad=c${good:1}  # one character changed: fails its checksum
 
 failed=0
 check() {

@@ -28,6 +28,12 @@ awk '
 key=$(sed -n 's/^  aeskey: //p' "$scratch/expected")
 token=$(sed -n 's/^  token: //p' "$scratch/expected")
 [ -n "$key" ] && [ -n "$token" ] || { echo "no sample report found in $readme"; exit 1; }
+# The tests' sample is the README's.
+. "$(dirname "$0")/../testing/sample.env"
+if [ "$key" != "$sample_key" ] || [ "$token" != "$sample_token" ]; then
+  echo "the README's sample ($key $token) is not testing/sample.env's ($sample_key $sample_token)"
+  exit 1
+fi
 
 status=0
 "$@" "$key" "$token" >"$scratch/actual" || status=$?

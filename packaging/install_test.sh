@@ -46,9 +46,10 @@ for component in Runtime Development; do
   done
 done
 
-key=ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b
-good=jcrugtigeldcjtvthtuddvuneficbrbd
-bad=ccrugtigeldcjtvthtuddvuneficbrbd
+. "$(dirname "$0")/../testing/sample.env"
+key=$sample_key
+good=$sample_token
+bad=c${good:1}  # one character changed: fails its checksum
 
 # The tree at $1 (its tool in $1/$2, its .pc in $1/$3): the tool's two
 # exit statuses, the library it loads, and the .pc's paths.

@@ -21,7 +21,8 @@ if [ -z "$install" ] || [ -z "$remove" ]; then
   exit 1
 fi
 bash -euo pipefail -c "${install/prefix=\/usr\/local/prefix=$scratch}" >/dev/null
-"$scratch/bin/inspect-token" ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b jcrugtigeldcjtvthtuddvuneficbrbd >/dev/null
+. testing/sample.env
+"$scratch/bin/inspect-token" "$sample_key" "$sample_token" >/dev/null
 for file in lib/libtarnel.a include/tarnel.h share/man/man3/tarnel.3 \
   share/doc/inspect-token/LICENSE share/doc/inspect-token/LICENSE.BearSSL; do
   [ -e "$scratch/$file" ] || { echo "not installed: $file"; exit 1; }

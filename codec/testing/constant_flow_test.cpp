@@ -28,9 +28,8 @@ namespace {
 
 using tarnel_test::Block;
 
-const Block kKey = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
-                    0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
-constexpr char kToken[] = "jcrugtigeldcjtvthtuddvuneficbrbd";
+const Block kKey = tarnel_test::kSampleKey;
+constexpr const char *kToken = tarnel_test::kSampleToken;
 
 bool g_failed = false;
 

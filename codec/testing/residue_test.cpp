@@ -102,8 +102,7 @@ void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size,
 // output. A key's text, for the hex decoder, is kept beside the key.
 // Both tokens pass through one buffer, so that the calls see the same
 // pointers whichever they decrypt.
-constexpr char kTokens[2][TARNEL_TOKEN_LENGTH + 1] = {"hkrfuctjhlincfectjrtnijcicnfrggl",
-                                                      "jcrugtigeldcjtvthtuddvuneficbrbd"};
+constexpr const char *kTokens[2] = {"hkrfuctjhlincfectjrtnijcicnfrggl", tarnel_test::kSampleToken};
 char g_token[TARNEL_TOKEN_LENGTH + 1];
 uint8_t g_cipher[TARNEL_BLOCK_SIZE];  // the token's block, for the backends
 void use_token(int k) {

@@ -22,6 +22,23 @@ namespace tarnel_test {
 
 using Block = std::array<uint8_t, TARNEL_BLOCK_SIZE>;
 
+// The README's sample (testing/sample.env): the key's text and bytes, and
+// a token that it decrypts to a block that passes its checksum.
+constexpr char kSampleKeyText[] = TARNEL_SAMPLE_KEY;
+constexpr char kSampleToken[] = TARNEL_SAMPLE_TOKEN;
+constexpr Block sample_key() {
+  Block key{};
+  for (size_t i = 0; i < key.size(); ++i) {
+    const auto nibble = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
+    key[i] = static_cast<uint8_t>(nibble(kSampleKeyText[2 * i]) << 4 |
+                                  nibble(kSampleKeyText[2 * i + 1]));
+  }
+  return key;
+}
+constexpr Block kSampleKey = sample_key();
+static_assert(sizeof kSampleKeyText == 2 * TARNEL_BLOCK_SIZE + 1 &&
+              sizeof kSampleToken == TARNEL_TOKEN_LENGTH + 1);
+
 constexpr char kHexAlphabet[] = "0123456789abcdef";
 constexpr char kModhexAlphabet[] = "cbdefghijklnrtuv";
 
