@@ -12,14 +12,30 @@ seconds=${1:-60}
 artifacts=build/fuzz/artifacts
 mkdir -p "$artifacts"
 
-for target in codec inspector; do
+# Both targets at once, each on a core of its own; their reports in order.
+run() {
+  local target=$1 scratch status=0
   scratch=$(mktemp -d)
-  echo "fuzz_$target: $seconds s"
   build/fuzz/bin/fuzz_$target -max_total_time="$seconds" -print_final_stats=1 \
-    -artifact_prefix="$artifacts/" "$scratch" "fuzz/corpus/$target" 2>"$artifacts/fuzz_$target.log" || {
-    tail -n 60 "$artifacts/fuzz_$target.log"
-    exit 1
-  }
-  grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$artifacts/fuzz_$target.log"
+    -artifact_prefix="$artifacts/" "$scratch" "fuzz/corpus/$target" 2>"$artifacts/fuzz_$target.log" ||
+    status=$?
   rm -rf "$scratch"
+  return "$status"
+}
+run codec &
+codec=$!
+run inspector &
+inspector=$!
+status=0
+for target in codec inspector; do
+  code=0
+  wait "${!target}" || code=$?
+  echo "fuzz_$target: $seconds s"
+  if ((code != 0)); then
+    tail -n 60 "$artifacts/fuzz_$target.log"
+    status=1
+  else
+    grep -E '^stat::number_of_executed_units|^stat::peak_rss_mb' "$artifacts/fuzz_$target.log"
+  fi
 done
+exit "$status"
