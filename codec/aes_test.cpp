@@ -77,19 +77,6 @@ TEST_P(AesBackends, BuffersAtAnyAlignment) {
   }
 }
 
-// The backend follows the CPU, read apart from the library, however often
-// the choice is read.
-TEST(AesBackendChoice, FollowsTheCpu) {
-  const unsigned features = tarnel_test::this_cpu_features();
-  const AesBackend expected = tarnel::chosen_for<tarnel::AesBackend>(features);
-  for (const tarnel_test::NamedBackend &b : tarnel_test::kBackends) {
-    EXPECT_EQ(tarnel::available(b.backend), tarnel::runs(b.backend, features)) << b.name;
-  }
-  for (int call = 0; call < 1000; ++call) {
-    ASSERT_EQ(tarnel::chosen<tarnel::AesBackend>(), expected) << "call " << call;
-  }
-}
-
 INSTANTIATE_TEST_SUITE_P(Backends, AesBackends, testing::ValuesIn(tarnel_test::kBackends),
                          tarnel_test::RowName{});
 

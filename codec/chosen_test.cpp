@@ -1,13 +1,18 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
 // The first-use choice, with counting stand-ins for what it chooses by:
-// computed or chosen once, then kept for every later call.
+// computed or chosen once, then kept for every later call; and each
+// table's choice on this CPU.
 #include "chosen.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
+#include <iterator>
+#include <string>
+
+#include "backends.h"
 
 namespace {
 
@@ -44,6 +49,37 @@ TEST(CallChosen, ChosenOnceThenCalledWithItsArguments) {
   EXPECT_EQ(g_chosen, 1);
   EXPECT_EQ(sum, 999 * 1000);
   EXPECT_EQ(slot.load(), add);
+}
+
+// Each table of paths: its choice is the one for this CPU's features, the
+// same on every call, and each row is available exactly where its needs
+// are met.
+template <typename Id>
+class Choice : public testing::Test {};
+using Tables = testing::Types<tarnel::AesBackend, tarnel::ParsePath, tarnel::DecodePath>;
+struct TableName {
+  template <typename Id>
+  static std::string GetName(int) {
+    if (std::is_same_v<Id, tarnel::AesBackend>) {
+      return "AesBackend";
+    }
+    return std::is_same_v<Id, tarnel::ParsePath> ? "ParsePath" : "DecodePath";
+  }
+};
+TYPED_TEST_SUITE(Choice, Tables, TableName);
+
+TYPED_TEST(Choice, FollowsTheCpu) {
+  using Id = TypeParam;
+  const unsigned features = tarnel_test::this_cpu_features();
+  const auto &rows = tarnel::table(Id{});
+  for (size_t row = 0; row < std::size(rows); ++row) {
+    EXPECT_EQ(tarnel::available(static_cast<Id>(row)), tarnel::runs(static_cast<Id>(row), features))
+        << rows[row].name;
+  }
+  const Id expected = tarnel::chosen_for<Id>(features);
+  for (int call = 0; call < 1000; ++call) {
+    ASSERT_EQ(tarnel::chosen<Id>(), expected) << "call " << call;
+  }
 }
 
 }  // namespace

@@ -163,13 +163,4 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
 INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDecoders),
                          tarnel_test::RowName{});
 
-// The path follows the CPU, read apart from the library.
-TEST(DecodePathChoice, FollowsTheCpu) {
-  const unsigned features = tarnel_test::this_cpu_features();
-  EXPECT_EQ(tarnel::chosen<tarnel::DecodePath>(), tarnel::chosen_for<tarnel::DecodePath>(features));
-  for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-    EXPECT_EQ(tarnel::available(d.path), tarnel::runs(d.path, features)) << d.name;
-  }
-}
-
 }  // namespace

@@ -130,13 +130,4 @@ TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
 INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(parse_rows()),
                          tarnel_test::RowName{});
 
-// The path follows the CPU, read apart from the library.
-TEST(ParsePathChoice, FollowsTheCpu) {
-  const unsigned features = tarnel_test::this_cpu_features();
-  EXPECT_EQ(tarnel::chosen<tarnel::ParsePath>(), tarnel::chosen_for<tarnel::ParsePath>(features));
-  for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
-    EXPECT_EQ(tarnel::available(p.path), tarnel::runs(p.path, features)) << p.name;
-  }
-}
-
 }  // namespace
