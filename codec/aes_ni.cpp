@@ -12,8 +12,8 @@
 
 namespace tarnel {
 
-[[TARNEL_HOLDS_ROUND_KEYS("aes,ssse3")]] void aes_ni_decrypt(uint8_t *out, const uint8_t *in,
-                                                             const uint8_t *key) {
+TARNEL_HOLDS_ROUND_KEYS("aes,ssse3")
+void aes_ni_decrypt(uint8_t *out, const uint8_t *in, const uint8_t *key) {
   const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
   _mm_storeu_si128(reinterpret_cast<__m128i *>(out),
                    aes_ni::decrypt_under<aes_ni::Schedule::kKeygenAssist>(x, key));

@@ -27,7 +27,8 @@
 // UndefinedBehaviorSanitizer each that an asm's operand names, and the
 // round keys would stay there after the call. The bounds of such a
 // function's reads and writes are left to the guard-page tests.
-#define TARNEL_HOLDS_ROUND_KEYS(isa) gnu::target(isa), gnu::no_sanitize("address", "undefined")
+#define TARNEL_HOLDS_ROUND_KEYS(isa) \
+  [[gnu::target(isa)]] __attribute__((no_sanitize("address", "undefined")))
 
 namespace tarnel::aes_ni {
 

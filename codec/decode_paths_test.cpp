@@ -24,9 +24,9 @@ namespace {
 
 using tarnel::DecodePath;
 
-class DecodePaths : public tarnel_test::RowTest<tarnel_test::NamedDecoder> {
+class DecodePaths : public tarnel_test::RowTest<tarnel_test::DecoderRow> {
  protected:
-  static tarnel::DecodeFunction decoder() { return GetParam().of(GetParam().path); }
+  static tarnel::DecodeFunction decoder() { return GetParam().decoder(); }
 };
 
 TEST_P(DecodePaths, MatchesTheReferenceForEveryByteInEveryPosition) {
@@ -144,11 +144,11 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
       EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
       // The table lists each alphabet's paths from the fastest to the slowest.
       long faster = 0;
-      for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-        if (d.of != of || !tarnel::available(d.path)) {
+      for (const tarnel_test::DecoderRow &d : tarnel_test::kDecoders) {
+        if (d.of != of || !d.runs_here()) {
           continue;
         }
-        const long instructions = cost(of(d.path), *text);
+        const long instructions = cost(d.decoder(), *text);
         std::printf("instructions: %s, %zu bytes: %ld\n", d.name.c_str(), n, instructions);
         EXPECT_LT(faster, instructions) << d.name;
         faster = instructions;

@@ -48,8 +48,8 @@ constexpr size_t kTokenLength = 32;
 // it, in the registers it gives back (a second asm holds the three with
 // the block).
 template <Schedule kSchedule>
-[[TARNEL_HOLDS_ROUND_KEYS("aes,ssse3")]] void parse_ssse3(const char *token, const uint8_t *key,
-                                                          uint8_t *dst) {
+TARNEL_HOLDS_ROUND_KEYS("aes,ssse3")
+void parse_ssse3(const char *token, const uint8_t *key, uint8_t *dst) {
   aes_ni::RoundKeys r = aes_ni::first_round_keys<kSchedule>(key);
   asm volatile("" : "+x"(r.k0), "+x"(r.k1), "+x"(r.k2), "+r"(token));
   if (!none_is_nul<kTokenLength>(token, 0)) {
@@ -66,8 +66,8 @@ template <Schedule kSchedule>
 // AVX2's three-operand instructions need no copies: its decoder fits in
 // the five registers beside all eleven round keys.
 template <Schedule kSchedule>
-[[TARNEL_HOLDS_ROUND_KEYS("aes,avx2")]] void parse_avx2(const char *token, const uint8_t *key,
-                                                        uint8_t *dst) {
+TARNEL_HOLDS_ROUND_KEYS("aes,avx2")
+void parse_avx2(const char *token, const uint8_t *key, uint8_t *dst) {
   const aes_ni::RoundKeys r = aes_ni::held(aes_ni::round_keys<kSchedule>(key));
   asm volatile("" : "+r"(token));
   if (!none_is_nul<kTokenLength>(token, 0)) {

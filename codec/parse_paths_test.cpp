@@ -39,8 +39,8 @@ void PrintTo(const ParseRow &row, std::ostream *os) { *os << row.name; }
 std::vector<ParseRow> parse_rows() {
   std::vector<ParseRow> rows = {
       {"tarnel_parse", tarnel_parse, nullptr, ParsePath::kDecodeThenPortable}};
-  for (const tarnel_test::NamedPath &p : tarnel_test::kPaths) {
-    rows.push_back({p.name, tarnel::row(p.path).function, tarnel::available, p.path});
+  for (const tarnel_test::Row<tarnel::ParsePath> &p : tarnel_test::kPaths) {
+    rows.push_back({p.name, tarnel::row(p.id).function, tarnel::available, p.id});
   }
   return rows;
 }

@@ -57,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check_decoder(tarnel_hex_decode, tarnel_test::kHexAlphabet, text, n);
   check_decoder(tarnel_modhex_decode, tarnel_test::kModhexAlphabet, text, n);
   for (const auto &d : tarnel_test::kDecoders) {
-    if (tarnel::available(d.path)) {
-      check_decoder(d.of(d.path), d.alphabet, text, n);
+    if (d.runs_here()) {
+      check_decoder(d.decoder(), d.alphabet, text, n);
     }
   }
 
@@ -88,17 +88,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::vector<uint8_t> cipher =
         tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
     for (const auto &b : tarnel_test::kBackends) {
-      if (tarnel::available(b.backend)) {
+      if (b.runs_here()) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
-        tarnel::aes_decrypt_block(b.backend, plain, cipher.data(), key);
+        tarnel::aes_decrypt_block(b.id, plain, cipher.data(), key);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);
         require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
       }
     }
     for (const auto &p : tarnel_test::kPaths) {
-      if (tarnel::available(p.path)) {
+      if (p.runs_here()) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
-        tarnel::parse_with(p.path, token, key, plain);
+        tarnel::parse_with(p.id, token, key, plain);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);
         require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
       }

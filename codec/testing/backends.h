@@ -7,6 +7,7 @@
 #define TARNEL_BACKENDS_H
 
 #include <cstddef>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <type_traits>
@@ -26,70 +27,54 @@
 
 namespace tarnel_test {
 
-// The rows of the library's tables by name, for the tests, the bench and
-// the fuzzer that run each one: the AES backends, the paths of
-// tarnel_parse and those of each decoder, fastest first. Which of them
-// this CPU runs, tarnel::available says.
-// Each row of table as a Named: its number as the table's Id, its name.
-template <typename Named, typename Id, typename Function, size_t kRows>
-std::vector<Named> named(const tarnel::Path<Function> (&table)[kRows]) {
-  std::vector<Named> all;
-  for (size_t row = 0; row < kRows; ++row) {
-    all.push_back({static_cast<Id>(row), table[row].name});
+// A row of one of the library's tables as every harness reads it (the
+// tests, residue and constant flow, the fuzzer, the bench): which row, its
+// name, and whether this CPU runs it. Each harness adapts id to its own
+// shape of call; GoogleTest names a parameterised test after the row.
+template <typename Id>
+struct Row {
+  Id id;
+  std::string name;
+  bool runs_here() const { return tarnel::available(id); }
+};
+
+template <typename Id>
+void PrintTo(const Row<Id> &row, std::ostream *os) {
+  *os << row.name;
+}
+
+// The rows of Id's table, in order, each name after prefix.
+template <typename Id>
+std::vector<Row<Id>> rows_of(const std::string &prefix = "") {
+  const auto &table = tarnel::table(Id{});
+  std::vector<Row<Id>> all;
+  for (size_t row = 0; row < std::size(table); ++row) {
+    all.push_back({static_cast<Id>(row), prefix + table[row].name});
   }
   return all;
 }
 
-struct NamedBackend {
-  tarnel::AesBackend backend;
-  const char *name;
-  bool runs_here() const { return tarnel::available(backend); }
-};
-inline const std::vector<NamedBackend> kBackends =
-    named<NamedBackend, tarnel::AesBackend>(tarnel::kAesBackends);
+inline const std::vector<Row<tarnel::AesBackend>> kBackends = rows_of<tarnel::AesBackend>();
+inline const std::vector<Row<tarnel::ParsePath>> kPaths = rows_of<tarnel::ParsePath>();
 
-// How GoogleTest shows a parameter.
-inline void PrintTo(const NamedBackend &b, std::ostream *os) { *os << b.name; }
-
-struct NamedPath {
-  tarnel::ParsePath path;
-  const char *name;
-  bool runs_here() const { return tarnel::available(path); }
-};
-inline const std::vector<NamedPath> kPaths =
-    named<NamedPath, tarnel::ParsePath>(tarnel::kParsePaths);
-
-inline void PrintTo(const NamedPath &p, std::ostream *os) { *os << p.name; }
-
-struct NamedDecodePath {
-  tarnel::DecodePath path;
-  const char *name;
-};
-
-// Each path of each decoder, its name the decoder's and the path's.
-struct NamedDecoder {
-  std::string name;
-  tarnel::DecodePath path;
+// Each path of each decoder, named after both: a row of the decode table
+// with the decoder's function and alphabet.
+struct DecoderRow : Row<tarnel::DecodePath> {
   tarnel::DecodeFunction (*of)(tarnel::DecodePath);
   const char *alphabet;
-  bool runs_here() const { return tarnel::available(path); }
+  tarnel::DecodeFunction decoder() const { return of(id); }
 };
-inline std::vector<NamedDecoder> named_decoders() {
-  std::vector<NamedDecoder> all;
-  for (const NamedDecodePath &p :
-       named<NamedDecodePath, tarnel::DecodePath>(tarnel::kDecodePaths)) {
-    all.push_back({std::string("Hex") + p.name, p.path, tarnel::hex_decoder, "0123456789abcdef"});
+inline std::vector<DecoderRow> decoder_rows() {
+  std::vector<DecoderRow> all;
+  for (const Row<tarnel::DecodePath> &row : rows_of<tarnel::DecodePath>("Hex")) {
+    all.push_back({row, tarnel::hex_decoder, "0123456789abcdef"});
   }
-  for (const NamedDecodePath &p :
-       named<NamedDecodePath, tarnel::DecodePath>(tarnel::kDecodePaths)) {
-    all.push_back(
-        {std::string("Modhex") + p.name, p.path, tarnel::modhex_decoder, "cbdefghijklnrtuv"});
+  for (const Row<tarnel::DecodePath> &row : rows_of<tarnel::DecodePath>("Modhex")) {
+    all.push_back({row, tarnel::modhex_decoder, "cbdefghijklnrtuv"});
   }
   return all;
 }
-inline const std::vector<NamedDecoder> kDecoders = named_decoders();
-
-inline void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
+inline const std::vector<DecoderRow> kDecoders = decoder_rows();
 
 // body(std::integral_constant<Id, id>{}) for each row id of Id's table, in
 // order: for code that takes a row's number as a constant (a template

@@ -189,6 +189,20 @@ bool modhex_encode_of_a_secret_block() {
 
 }  // namespace
 
+// expect_reports for each row that this CPU runs, named prefix, the
+// row's name, then what; the others skipped, saying so.
+template <typename Rows, typename Body>
+void each_row(const Rows &rows, const char *prefix, const char *what, Body body) {
+  for (const auto &row : rows) {
+    const std::string name = prefix + row.name + what;
+    if (row.runs_here()) {
+      expect_reports(name.c_str(), false, [&] { return body(row); });
+    } else {
+      std::printf("skip %s: not available on this CPU\n", name.c_str());
+    }
+  }
+}
+
 int main() {
   if (RUNNING_ON_VALGRIND == 0) {
     std::puts("FAIL: run this under valgrind --tool=memcheck");
@@ -201,16 +215,8 @@ int main() {
   expect_reports("tarnel_modhex_decode, every length of every secret text", false, [] {
     return decoder_over_secret_texts(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
   });
-  for (const auto &d : tarnel_test::kDecoders) {
-    const std::string name =
-        std::string("decoder path ") + d.name + ", every length of every secret text";
-    if (tarnel::available(d.path)) {
-      expect_reports(name.c_str(), false,
-                     [&] { return decoder_over_secret_texts(d.of(d.path), d.alphabet); });
-    } else {
-      std::printf("skip %s: not available on this CPU\n", name.c_str());
-    }
-  }
+  each_row(tarnel_test::kDecoders, "decoder path ", ", every length of every secret text",
+           [](const auto &d) { return decoder_over_secret_texts(d.decoder(), d.alphabet); });
   expect_reports("the lane hex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_hex_decode, tarnel_test::kHexAlphabet);
   });
@@ -219,26 +225,13 @@ int main() {
   });
   expect_reports("tarnel_parse, key and token secret", false,
                  [] { return parse_of_secret_tokens(tarnel_parse); });
-  for (const auto &p : tarnel_test::kPaths) {
-    const std::string name = std::string("parse path ") + p.name + ", key and token secret";
-    if (tarnel::available(p.path)) {
-      expect_reports(name.c_str(), false, [&] {
-        return parse_of_secret_tokens([&](const char *token, const uint8_t *key, uint8_t *plain) {
-          tarnel::parse_with(p.path, token, key, plain);
-        });
-      });
-    } else {
-      std::printf("skip %s: not available on this CPU\n", name.c_str());
-    }
-  }
-  for (const auto &b : tarnel_test::kBackends) {
-    const std::string name = std::string(b.name) + " backend, key bytes secret";
-    if (tarnel::available(b.backend)) {
-      expect_reports(name.c_str(), false, [&] { return backend_under_a_secret_key(b.backend); });
-    } else {
-      std::printf("skip %s: not available on this CPU\n", name.c_str());
-    }
-  }
+  each_row(tarnel_test::kPaths, "parse path ", ", key and token secret", [](const auto &p) {
+    return parse_of_secret_tokens([&](const char *token, const uint8_t *key, uint8_t *plain) {
+      tarnel::parse_with(p.id, token, key, plain);
+    });
+  });
+  each_row(tarnel_test::kBackends, "backend ", ", key bytes secret",
+           [](const auto &b) { return backend_under_a_secret_key(b.id); });
   expect_reports("tarnel_crc16, block secret", false, crc16_of_a_secret_block);
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
   return g_failed ? 1 : 0;

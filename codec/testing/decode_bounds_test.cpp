@@ -19,13 +19,14 @@
 
 #include "backends.h"
 #include "exhaustive.h"
+#include "row_test.h"
 #include "tarnel.h"
 #include "test_support.h"
 
 namespace {
 
 // The public decoders, and each path of each one.
-struct NamedDecoder {
+struct DecoderUnderTest {
   const char *name;
   tarnel_test::Decoder decode;
   const char *alphabet;
@@ -34,15 +35,15 @@ struct NamedDecoder {
   bool runs_here;
 };
 
-void PrintTo(const NamedDecoder &d, std::ostream *os) { *os << d.name; }
+void PrintTo(const DecoderUnderTest &d, std::ostream *os) { *os << d.name; }
 
-std::vector<NamedDecoder> decoders() {
-  std::vector<NamedDecoder> all = {
+std::vector<DecoderUnderTest> decoders() {
+  std::vector<DecoderUnderTest> all = {
       {"Hex", tarnel_hex_decode, tarnel_test::kHexAlphabet, true},
       {"Modhex", tarnel_modhex_decode, tarnel_test::kModhexAlphabet, true},
   };
-  for (const tarnel_test::NamedDecoder &d : tarnel_test::kDecoders) {
-    all.push_back({d.name.c_str(), d.of(d.path), d.alphabet, tarnel::available(d.path)});
+  for (const tarnel_test::DecoderRow &d : tarnel_test::kDecoders) {
+    all.push_back({d.name.c_str(), d.decoder(), d.alphabet, d.runs_here()});
   }
   return all;
 }
@@ -95,7 +96,7 @@ std::string letters(const char *alphabet, size_t count, size_t seed) {
   return text;
 }
 
-class DecoderBounds : public testing::TestWithParam<NamedDecoder> {
+class DecoderBounds : public testing::TestWithParam<DecoderUnderTest> {
  protected:
   void SetUp() override {
     if (!GetParam().runs_here) {
@@ -110,7 +111,7 @@ class DecoderBounds : public testing::TestWithParam<NamedDecoder> {
 TEST_P(DecoderBounds, ReadsNothingPastWhatItMay) {
   GuardedPage page;
   ASSERT_TRUE(page.ok()) << "mmap or mprotect failed";
-  const NamedDecoder &d = GetParam();
+  const DecoderUnderTest &d = GetParam();
   for (size_t n = 0; n <= tarnel_test::kMaxBytes; ++n) {
     for (size_t length = 0; length <= 2 * n; ++length) {
       const std::string text = letters(d.alphabet, length, n);
@@ -127,7 +128,7 @@ TEST_P(DecoderBounds, ReadsNothingPastWhatItMay) {
 // A NUL at every position, valid characters after it: they must not be
 // decoded. The bytes are those of the characters before the NUL, then 0.
 TEST_P(DecoderBounds, NothingAfterTheNulIsDecoded) {
-  const NamedDecoder &d = GetParam();
+  const DecoderUnderTest &d = GetParam();
   for (size_t n = 1; n <= tarnel_test::kMaxBytes; ++n) {
     for (size_t nul = 0; nul < 2 * n; ++nul) {
       std::string text = letters(d.alphabet, 2 * n + 2, nul);
@@ -144,18 +145,11 @@ TEST_P(DecoderBounds, NothingAfterTheNulIsDecoded) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(decoders()),
-                         [](const testing::TestParamInfo<NamedDecoder> &info) {
+                         [](const testing::TestParamInfo<DecoderUnderTest> &info) {
                            return std::string(info.param.name);
                          });
 
-class ParseBounds : public testing::TestWithParam<tarnel_test::NamedPath> {
- protected:
-  void SetUp() override {
-    if (!GetParam().runs_here()) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
-    }
-  }
-};
+using ParseBounds = tarnel_test::RowTest<tarnel_test::Row<tarnel::ParsePath>>;
 
 // The sample token cut to each length from 0 to 32, with its NUL but at
 // full length; the key, the token and the block each end at an unmapped
@@ -172,7 +166,7 @@ TEST_P(ParseBounds, TouchesNothingPastItsBuffers) {
   for (size_t length = 0; length <= TARNEL_TOKEN_LENGTH; ++length) {
     const std::string text = std::string(tarnel_test::kSampleToken).substr(0, length);
     const char *placed = token_page.place(length < TARNEL_TOKEN_LENGTH ? text + '\0' : text);
-    tarnel::parse_with(GetParam().path, placed, placed_key, block);
+    tarnel::parse_with(GetParam().id, placed, placed_key, block);
     tarnel_test::Block got;
     std::memcpy(got.data(), block, got.size());
     EXPECT_EQ(got, tarnel_test::decrypt_token(text.c_str(), key.data())) << "length=" << length;
@@ -180,8 +174,6 @@ TEST_P(ParseBounds, TouchesNothingPastItsBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ParseBounds, testing::ValuesIn(tarnel_test::kPaths),
-                         [](const testing::TestParamInfo<tarnel_test::NamedPath> &info) {
-                           return std::string(info.param.name);
-                         });
+                         tarnel_test::RowName{});
 
 }  // namespace
