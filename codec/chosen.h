@@ -26,37 +26,36 @@ T kept(std::atomic<T> &slot, T (*compute)()) {
 }
 
 // Chooses the function, keeps it in slot and calls it. Out of line, so
-// that the caller's own path stays a load and a jump; the three arguments
-// come first, where the caller has them (the first three argument
-// registers), so that neither path moves them.
-template <typename Function, typename A, typename B, typename C>
-[[gnu::noinline, gnu::cold]] void choose_and_call(A a, B b, C c, std::atomic<Function> &slot,
+// that the caller's own path stays a load and a jump; the arguments come
+// first, where the caller has them (the first argument registers), so
+// that neither path moves them.
+template <typename Function, typename... Args>
+[[gnu::noinline, gnu::cold]] auto choose_and_call(Args... args, std::atomic<Function> &slot,
                                                   Function (*choose)()) {
   const Function function = choose();
   slot.store(function, std::memory_order_relaxed);
-  function(a, b, c);
+  return function(args...);
 }
 
-// Calls the function in slot with a, b and c, choosing it by choose if
-// there is none yet. Both calls are tail calls.
-template <typename Function, typename A, typename B, typename C>
-[[gnu::always_inline]] inline void call_chosen(std::atomic<Function> &slot, Function (*choose)(),
-                                               A a, B b, C c) {
+// Calls the function in slot with args, choosing it by choose if there is
+// none yet. Both calls are tail calls.
+template <typename Function, typename... Args>
+[[gnu::always_inline]] inline auto call_chosen(std::atomic<Function> &slot, Function (*choose)(),
+                                               Args... args) {
   const Function function = slot.load(std::memory_order_relaxed);
   if (function != nullptr) {
-    function(a, b, c);
-    return;
+    return function(args...);
   }
-  choose_and_call(a, b, c, slot, choose);
+  return choose_and_call<Function, Args...>(args..., slot, choose);
 }
 
-// A public operation's whole body: calls, with a, b and c, the function
-// that choose picks for this CPU, chosen on the first call and kept in a
-// slot of this operation's own (one for each choose).
-template <auto choose, typename A, typename B, typename C>
-[[gnu::always_inline]] inline void call_kept(A a, B b, C c) {
+// A public operation's whole body: calls, with args, the function that
+// choose picks for this CPU, chosen on the first call and kept in a slot
+// of this operation's own (one for each choose).
+template <auto choose, typename... Args>
+[[gnu::always_inline]] inline auto call_kept(Args... args) {
   static constinit std::atomic<decltype(choose())> slot{nullptr};
-  call_chosen(slot, choose, a, b, c);
+  return call_chosen(slot, choose, args...);
 }
 
 }  // namespace tarnel

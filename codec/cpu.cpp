@@ -24,7 +24,9 @@ constexpr unsigned kKnown = 1U << 31;
 std::atomic<unsigned> g_features{0};
 
 // Feature bits, by leaf and register (Intel SDM vol. 2A, CPUID; AMD's
-// APM vol. 3 agrees), and AArch64 Linux's HWCAP_AES.
+// APM vol. 3 agrees), and AArch64 Linux's HWCAP_AES and HWCAP_PMULL: a
+// CPU may have either without the other.
+constexpr unsigned kLeaf1EcxPclmul = 1U << 1;
 constexpr unsigned kLeaf1EcxSsse3 = 1U << 9;
 constexpr unsigned kLeaf1EcxAes = 1U << 25;
 constexpr unsigned kLeaf1EcxOsxsave = 1U << 27;
@@ -33,8 +35,9 @@ constexpr unsigned kLeaf1EdxSse2 = 1U << 26;
 constexpr unsigned kLeaf7EbxAvx2 = 1U << 5;
 constexpr unsigned kXcr0SseAvx = 0x6U;  // the OS saves xmm (bit 1) and ymm (bit 2)
 constexpr unsigned long kHwcapAes = 1UL << 3;
+constexpr unsigned long kHwcapPmull = 1UL << 4;
 #if defined(__aarch64__)
-static_assert(kHwcapAes == HWCAP_AES);
+static_assert(kHwcapAes == HWCAP_AES && kHwcapPmull == HWCAP_PMULL);
 #endif
 
 bool vendor_is(const X86Cpuid &cpu, const char (&name)[13]) {
@@ -93,6 +96,9 @@ unsigned x86_features(const X86Cpuid &cpu) {
   if (ssse3 && (cpu.leaf1_ecx & kLeaf1EcxAes) != 0) {
     features |= kCpuAesNi;
   }
+  if (ssse3 && (cpu.leaf1_ecx & kLeaf1EcxPclmul) != 0) {
+    features |= kCpuPclmul;
+  }
   // AVX2 only where the OS saves the ymm registers, and says so in XCR0.
   const bool os_avx = (cpu.leaf1_ecx & kLeaf1EcxOsxsave) != 0 &&
                       (cpu.leaf1_ecx & kLeaf1EcxAvx) != 0 &&
@@ -104,7 +110,8 @@ unsigned x86_features(const X86Cpuid &cpu) {
 }
 
 unsigned armv8_features(unsigned long hwcap) {
-  return (hwcap & kHwcapAes) != 0 ? static_cast<unsigned>(kCpuArmv8Aes) : 0U;
+  return ((hwcap & kHwcapAes) != 0 ? static_cast<unsigned>(kCpuArmv8Aes) : 0U) |
+         ((hwcap & kHwcapPmull) != 0 ? static_cast<unsigned>(kCpuArmv8Pmull) : 0U);
 }
 
 }  // namespace tarnel

@@ -9,11 +9,13 @@ namespace tarnel {
 
 // Bits of cpu_features().
 enum CpuFeature : unsigned {
-  kCpuAesNi = 1U << 0,     // x86 AES instructions, with SSE2 and SSSE3
-  kCpuAvx2 = 1U << 1,      // x86 AVX2, and an OS that saves the ymm registers
-  kCpuAmd = 1U << 2,       // an AMD (or Hygon) x86 CPU: AESKEYGENASSIST is fast
-  kCpuArmv8Aes = 1U << 3,  // the ARMv8 Cryptography Extensions' AES
-  kCpuSsse3 = 1U << 4,     // x86 SSSE3
+  kCpuAesNi = 1U << 0,       // x86 AES instructions, with SSE2 and SSSE3
+  kCpuAvx2 = 1U << 1,        // x86 AVX2, and an OS that saves the ymm registers
+  kCpuAmd = 1U << 2,         // an AMD (or Hygon) x86 CPU: AESKEYGENASSIST is fast
+  kCpuArmv8Aes = 1U << 3,    // the ARMv8 Cryptography Extensions' AES
+  kCpuSsse3 = 1U << 4,       // x86 SSSE3
+  kCpuPclmul = 1U << 5,      // x86 PCLMULQDQ, with SSE2 and SSSE3
+  kCpuArmv8Pmull = 1U << 6,  // the ARMv8 Cryptography Extensions' PMULL (64 by 64 bits)
   // No CPU has it: what a path needs on a target that has no code for it.
   kCpuNever = 1U << 30,
 };

@@ -17,6 +17,7 @@
 namespace {
 
 using tarnel::AesBackend;
+using tarnel::Crc16Path;
 using tarnel::DecodePath;
 using tarnel::ParsePath;
 using tarnel::X86Cpuid;
@@ -43,6 +44,7 @@ constexpr Vendor kAmdMisspelt = vendor_of("AuthenticAMd");
 
 // Leaf 1 ECX and EDX, leaf 7 EBX, XCR0 (Intel SDM vol. 2A, CPUID).
 constexpr unsigned kSse3 = 1U << 0;
+constexpr unsigned kPclmul = 1U << 1;
 constexpr unsigned kSsse3 = 1U << 9;
 constexpr unsigned kFma = 1U << 12;
 constexpr unsigned kAes = 1U << 25;
@@ -77,6 +79,7 @@ void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
 using tarnel::kCpuAesNi;
 using tarnel::kCpuAmd;
 using tarnel::kCpuAvx2;
+using tarnel::kCpuPclmul;
 using tarnel::kCpuSsse3;
 
 const Row kRows[] = {
@@ -85,8 +88,18 @@ const Row kRows[] = {
      ParsePath::kDecodeThenPortable, DecodePath::kBaseline},
     {"Ssse3NoAes", cpu(kIntel, kSse3 | kSsse3, kSse2, 0, 0), kCpuSsse3, AesBackend::kPortable,
      ParsePath::kDecodeThenPortable, DecodePath::kSsse3},
-    // SSSE3 (and so AES-NI) counts only beside SSE2.
-    {"Ssse3WithoutSse2", cpu(kIntel, kSse3 | kSsse3 | kAes, 0, 0, 0), 0, AesBackend::kPortable,
+    // SSSE3 (and so AES-NI and PCLMULQDQ) counts only beside SSE2.
+    {"Ssse3WithoutSse2", cpu(kIntel, kSse3 | kSsse3 | kAes | kPclmul, 0, 0, 0), 0,
+     AesBackend::kPortable, ParsePath::kDecodeThenPortable, DecodePath::kBaseline},
+    // qemu's Westmere: AES-NI and PCLMULQDQ, no AVX; PCLMULQDQ without
+    // AES-NI, and without SSSE3, which its path needs too.
+    {"Westmere", cpu(kIntel, kSse3 | kSsse3 | kAes | kPclmul, kSse2, 0, 0),
+     kCpuSsse3 | kCpuAesNi | kCpuPclmul, AesBackend::kAesNi, ParsePath::kSsse3Enclast,
+     DecodePath::kSsse3},
+    {"PclmulNoAes", cpu(kAmd, kSse3 | kSsse3 | kPclmul, kSse2, 0, 0),
+     kCpuSsse3 | kCpuPclmul | kCpuAmd, AesBackend::kPortable, ParsePath::kDecodeThenPortable,
+     DecodePath::kSsse3},
+    {"PclmulNoSsse3", cpu(kIntel, kSse3 | kPclmul, kSse2, 0, 0), 0, AesBackend::kPortable,
      ParsePath::kDecodeThenPortable, DecodePath::kBaseline},
     // The AES-NI code needs SSSE3 too.
     {"AesWithoutSsse3", cpu(kIntel, kSse3 | kAes, kSse2, 0, 0), 0, AesBackend::kPortable,
@@ -149,6 +162,9 @@ TEST_P(CpuFeatures, FromCpuidWords) {
   EXPECT_EQ(tarnel::runs(ParsePath::kSsse3Assist, row.features), (row.features & kCpuAesNi) != 0);
   EXPECT_EQ(tarnel::runs(DecodePath::kSsse3, row.features), (row.features & kCpuSsse3) != 0);
   EXPECT_FALSE(tarnel::runs(ParsePath::kDecodeThenArmv8, row.features));
+  EXPECT_EQ(tarnel::chosen_for<Crc16Path>(row.features),
+            (row.features & kCpuPclmul) != 0 ? Crc16Path::kPclmul : Crc16Path::kPortable);
+  EXPECT_FALSE(tarnel::runs(Crc16Path::kPmull, row.features));
 #endif
 }
 
@@ -157,13 +173,18 @@ INSTANTIATE_TEST_SUITE_P(Vendors, CpuFeatures, testing::ValuesIn(kRows),
                            return std::string(info.param.name);
                          });
 
-// AArch64 Linux's AT_HWCAP: HWCAP_AES is bit 3; the bits beside it
-// (PMULL, SHA1) do not count. An ARMv8 CPU with AES gets that backend and
-// its parse path; without it, the portable ones.
+// AArch64 Linux's AT_HWCAP: HWCAP_AES is bit 3 and HWCAP_PMULL bit 4,
+// each read on its own (a CPU may have either); the bits beside them
+// (SHA1, SHA2) do not count. An ARMv8 CPU with AES gets that backend and
+// its parse path, one with PMULL the carry-less checksum; without them,
+// the portable ones.
 TEST(CpuFeaturesArmv8, FromHwcap) {
   EXPECT_EQ(tarnel::armv8_features(1UL << 3), tarnel::kCpuArmv8Aes);
-  EXPECT_EQ(tarnel::armv8_features(~(1UL << 3)), 0U);
-  EXPECT_EQ(tarnel::armv8_features(0xFFUL), tarnel::kCpuArmv8Aes);
+  EXPECT_EQ(tarnel::armv8_features(1UL << 4), tarnel::kCpuArmv8Pmull);
+  EXPECT_EQ(tarnel::armv8_features(~(3UL << 3)), 0U);
+  EXPECT_EQ(tarnel::armv8_features(0xFFUL), tarnel::kCpuArmv8Aes | tarnel::kCpuArmv8Pmull);
+  EXPECT_EQ(tarnel::chosen_for<Crc16Path>(tarnel::kCpuArmv8Pmull), Crc16Path::kPmull);
+  EXPECT_EQ(tarnel::chosen_for<Crc16Path>(tarnel::kCpuArmv8Aes), Crc16Path::kPortable);
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(0), AesBackend::kPortable);
   EXPECT_TRUE(tarnel::runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
