@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 // Per-token cost of the codec operations on this CPU, beside Nettle's
 // AES-128 and beside limits.h: what the same work costs at the least
-// inside the library's rules. Each call takes the next of 1024 random keys
+// inside the library's rules; and a token's whole validation (decryption
+// and checksum) beside Nettle's and OpenSSL's decryption with RFC 1662's
+// table CRC, as a user comparing them would write it. Each call takes the next of 1024 random keys
 // and tokens. The cases run interleaved, one slice of each per round, so
 // that a machine whose speed drifts slows them all alike; each figure is
 // the median over the rounds, and each ratio the median of the rounds' own
@@ -10,6 +12,9 @@
 //
 // Usage: codec_bench [ROUNDS]   (default 101)
 #include <nettle/aes.h>
+#if defined(TARNEL_BENCH_OPENSSL)
+#include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +31,7 @@
 #include "aes.h"
 #include "backends.h"
 #include "cpu.h"
+#include "crc16_paths.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
 #include "tarnel.h"
@@ -39,14 +45,17 @@
 namespace {
 
 constexpr size_t kPool = 1024;
+constexpr size_t kLong = 1024;  // the checksum's long input
 
 struct Inputs {
   uint8_t key[TARNEL_KEY_SIZE];
   uint8_t cipher[TARNEL_BLOCK_SIZE];
   char key_text[2 * TARNEL_KEY_SIZE + 1];
   char token[TARNEL_TOKEN_LENGTH + 1];
+  const uint8_t *bulk;  // kLong random bytes, at any alignment
 };
 std::vector<Inputs> g_inputs(kPool);
+std::vector<uint8_t> g_bulk(64 * 1024 + kLong);
 uint8_t g_out[TARNEL_BLOCK_SIZE];
 
 void fill_inputs() {
@@ -64,7 +73,36 @@ void fill_inputs() {
     std::memcpy(in.key_text, tarnel_test::hex(key).c_str(), sizeof in.key_text);
     std::memcpy(in.token, tarnel_test::reference_modhex(cipher.data(), cipher.size()).c_str(),
                 sizeof in.token);
+    in.bulk = g_bulk.data() + random() % (g_bulk.size() - kLong);
   }
+  for (uint8_t &byte : g_bulk) {
+    byte = static_cast<uint8_t>(random());
+  }
+}
+
+// RFC 1662's table-driven FCS-16 (its fcstab, built here): what most
+// callers write, and not constant time, as each index is a data byte.
+struct FcsTable {
+  uint16_t entry[256];
+};
+FcsTable make_fcs_table() {
+  FcsTable t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    unsigned v = b;
+    for (int bit = 0; bit < 8; ++bit) {
+      v = (v & 1U) != 0 ? (v >> 1) ^ 0x8408U : v >> 1;
+    }
+    t.entry[b] = static_cast<uint16_t>(v);
+  }
+  return t;
+}
+const FcsTable g_fcs = make_fcs_table();
+uint16_t table_fcs16(const uint8_t *p, size_t n) {
+  unsigned fcs = 0xFFFF;
+  while (n-- > 0) {
+    fcs = (fcs >> 8) ^ g_fcs.entry[(fcs ^ *p++) & 0xFFU];
+  }
+  return static_cast<uint16_t>(fcs);
 }
 
 // Keeps the compiler from dropping or hoisting the work on out.
@@ -97,6 +135,48 @@ void hex_decode(const Inputs &in) { tarnel_hex_decode(g_out, in.key_text, TARNEL
 void crc16(const Inputs &in) {
   g_out[0] = static_cast<uint8_t>(tarnel_crc16(in.cipher, TARNEL_BLOCK_SIZE));
 }
+void crc16_long(const Inputs &in) { g_out[0] = static_cast<uint8_t>(tarnel_crc16(in.bulk, kLong)); }
+template <tarnel::Crc16Path path>
+void crc16_path(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(tarnel::row(path).function(in.cipher, TARNEL_BLOCK_SIZE));
+}
+template <tarnel::Crc16Path path>
+void crc16_path_long(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(tarnel::row(path).function(in.bulk, kLong));
+}
+void table_crc16(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(table_fcs16(in.cipher, TARNEL_BLOCK_SIZE));
+}
+void table_crc16_long(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(table_fcs16(in.bulk, kLong));
+}
+
+// A token's whole check, as a service runs it: the decryption, then the
+// checksum over the block.
+void validate(const Inputs &in) {
+  tarnel_parse(in.token, in.key, g_out);
+  g_out[0] = static_cast<uint8_t>(tarnel_crc16(g_out, TARNEL_BLOCK_SIZE));
+}
+void nettle_validate(const Inputs &in) {
+  aes128_ctx ctx;
+  aes128_set_decrypt_key(&ctx, in.key);
+  aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, g_out, in.cipher);
+  g_out[0] = static_cast<uint8_t>(table_fcs16(g_out, TARNEL_BLOCK_SIZE));
+}
+#if defined(TARNEL_BENCH_OPENSSL)
+EVP_CIPHER_CTX *g_evp = EVP_CIPHER_CTX_new();
+void openssl_validate(const Inputs &in) {
+  int written = 0;
+  EVP_DecryptInit_ex(g_evp, EVP_aes_128_ecb(), nullptr, in.key, nullptr);
+  EVP_CIPHER_CTX_set_padding(g_evp, 0);
+  EVP_DecryptUpdate(g_evp, g_out, &written, in.cipher, TARNEL_BLOCK_SIZE);
+  g_out[0] = static_cast<uint8_t>(table_fcs16(g_out, TARNEL_BLOCK_SIZE));
+}
+constexpr bool kOpenssl = true;
+#else
+void openssl_validate(const Inputs &) {}
+constexpr bool kOpenssl = false;
+#endif
 
 #if defined(__x86_64__)
 using tarnel::aes_ni::Schedule;
@@ -130,10 +210,22 @@ void limit_hex_sse(const Inputs &in) {
 void limit_hex_avx2(const Inputs &in) {
   limits::decode_avx2<limits::Alphabet::kHex>(g_out, in.key_text);
 }
+void limit_crc16(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(limits::fcs16(in.cipher, TARNEL_BLOCK_SIZE));
+}
+void limit_crc16_long(const Inputs &in) {
+  g_out[0] = static_cast<uint8_t>(limits::fcs16(in.bulk, kLong));
+}
 
 // The limits do the library's work: the same bytes for every input, and
 // for texts in either case and with characters outside the alphabets.
-bool limits_agree(bool aes_ni, bool avx2) {
+bool limits_agree(bool aes_ni, bool avx2, bool pclmul) {
+  for (size_t n = 0; pclmul && n <= kLong; ++n) {
+    if (limits::fcs16(g_bulk.data() + n, n) != tarnel_crc16(g_bulk.data() + n, n)) {
+      std::fprintf(stderr, "the checksum's limit differs from the library at %zu bytes\n", n);
+      return false;
+    }
+  }
   std::vector<Inputs> texts = g_inputs;
   for (size_t i = 0; i < 256; ++i) {
     Inputs in = g_inputs[i];
@@ -172,7 +264,19 @@ bool limits_agree(bool aes_ni, bool avx2) {
 #endif
 
 // What a case is, for the ratios.
-enum class Kind { kOther, kParse, kParseLimit, kModhex, kModhexLimit, kHex, kHexLimit };
+enum class Kind {
+  kOther,
+  kParse,
+  kParseLimit,
+  kModhex,
+  kModhexLimit,
+  kHex,
+  kHexLimit,
+  kCrc16,
+  kCrc16Limit,
+  kCrc16Long,
+  kCrc16LongLimit,
+};
 
 struct Case {
   std::string name;
@@ -213,8 +317,9 @@ int main(int argc, char **argv) {
   const auto decodes = [](DecodePath p) { return tarnel::available(p); };
   const bool aes_ni = here(ParsePath::kSsse3Assist);
   const bool avx2 = here(ParsePath::kAvx2Assist);
+  const bool pclmul = tarnel::available(tarnel::Crc16Path::kPclmul);
 #if defined(__x86_64__)
-  if (!limits_agree(aes_ni, avx2)) {
+  if (!limits_agree(aes_ni, avx2, pclmul)) {
     return 1;
   }
 #endif
@@ -277,7 +382,32 @@ int main(int argc, char **argv) {
                                  decodes(DecodePath::kSsse3), Kind::kHexLimit},
                             });
 #endif
-  cases.push_back({"tarnel_crc16, 16 bytes", crc16, true, Kind::kOther});
+  cases.push_back({"tarnel_crc16, 16 bytes", crc16, true, Kind::kCrc16});
+  tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    cases.push_back({std::string("  checksum path ") + tarnel::row(path).name, crc16_path<path>,
+                     tarnel::available(path), Kind::kOther});
+  });
+#if defined(__x86_64__)
+  cases.push_back(
+      {"limit: FCS-16, PCLMULQDQ, 8 bytes a step", limit_crc16, pclmul, Kind::kCrc16Limit});
+#endif
+  cases.push_back({"table CRC (not constant time)", table_crc16, true, Kind::kOther});
+  cases.push_back({"tarnel_crc16, 1 KiB", crc16_long, true, Kind::kCrc16Long});
+  tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    cases.push_back({std::string("  checksum path ") + tarnel::row(path).name + ", 1 KiB",
+                     crc16_path_long<path>, tarnel::available(path), Kind::kOther});
+  });
+#if defined(__x86_64__)
+  cases.push_back({"limit: FCS-16, PCLMULQDQ, 8 bytes a step, 1 KiB", limit_crc16_long, pclmul,
+                   Kind::kCrc16LongLimit});
+#endif
+  cases.push_back({"table CRC, 1 KiB (not constant time)", table_crc16_long, true, Kind::kOther});
+  cases.push_back({"token check: tarnel_parse + tarnel_crc16", validate, true, Kind::kOther});
+  cases.push_back({"token check: Nettle + table CRC", nettle_validate, true, Kind::kOther});
+  cases.push_back(
+      {"token check: OpenSSL EVP + table CRC", openssl_validate, kOpenssl, Kind::kOther});
   // Each slice about a quarter of a millisecond, from a first timing.
   std::vector<size_t> iterations(cases.size());
   std::vector<std::vector<double>> ns(cases.size());  // per call, one a round
@@ -336,6 +466,8 @@ int main(int argc, char **argv) {
   ratio_to_limit(Kind::kParse, Kind::kParseLimit, "tarnel_parse");
   ratio_to_limit(Kind::kModhex, Kind::kModhexLimit, "tarnel_modhex_decode");
   ratio_to_limit(Kind::kHex, Kind::kHexLimit, "tarnel_hex_decode");
+  ratio_to_limit(Kind::kCrc16, Kind::kCrc16Limit, "tarnel_crc16, 16 bytes");
+  ratio_to_limit(Kind::kCrc16Long, Kind::kCrc16LongLimit, "tarnel_crc16, 1 KiB");
   const unsigned features = tarnel::cpu_features();
   std::printf("(%ld interleaved rounds; tarnel_parse runs path %s; CPU %s%s%s)\n", rounds,
               tarnel::row(tarnel::chosen<tarnel::ParsePath>()).name,

@@ -229,6 +229,46 @@ template <Schedule kSchedule>
 
 #undef LIMITS_ROUND_KEYS
 
+// The general registers that may have held data, zeroed; the result kept
+// in eax.
+inline uint32_t zero_gprs_but(uint32_t result) {
+  asm volatile(
+      "xorl %%ecx, %%ecx\n\txorl %%edx, %%edx\n\txorl %%esi, %%esi\n\txorl %%edi, %%edi\n\t"
+      "xorl %%r8d, %%r8d\n\txorl %%r9d, %%r9d\n\txorl %%r10d, %%r10d\n\txorl %%r11d, %%r11d"
+      : "+a"(result)
+      :
+      : "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11", "cc");
+  return result;
+}
+
+// The FCS-16 (register 0xFFFF, reflected 0x8408, no final complement), 8
+// bytes a step: the register XORed into the next 8 bytes T, then Barrett's
+// reduction of T * x^16 mod P in two carry-less products, with the
+// reflected constants floor(x^80 / P) - x^64 and (P - x^16) << 1 (worked
+// out by hand, checked against the library on every bench run); the last
+// bytes one at a time, in shifts and XORs.
+[[gnu::target("pclmul,sse4.1"), gnu::noinline]] inline uint16_t fcs16(const uint8_t *p, size_t n) {
+  const __m128i k = _mm_set_epi64x(0x10810, static_cast<long long>(0xc2cd82058e2c0c88ULL));
+  uint32_t reg = 0xFFFF;
+  for (; n >= 8; n -= 8, p += 8) {
+    uint64_t t;
+    __builtin_memcpy(&t, p, sizeof t);
+    t ^= reg;
+    const __m128i c = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(t)), k, 0x00);
+    const uint64_t q = t ^ (static_cast<uint64_t>(_mm_cvtsi128_si64(c)) << 1);
+    const __m128i r = _mm_clmulepi64_si128(_mm_cvtsi64_si128(static_cast<long long>(q)), k, 0x10);
+    reg = static_cast<uint32_t>(_mm_extract_epi16(r, 4));
+  }
+  for (; n > 0; --n, ++p) {
+    reg ^= *p;
+    for (int bit = 0; bit < 8; ++bit) {
+      reg = (reg >> 1) ^ (0x8408U & (0U - (reg & 1U)));
+    }
+  }
+  zero_xmm();
+  return static_cast<uint16_t>(zero_gprs_but(reg));
+}
+
 }  // namespace limits
 
 #endif

@@ -56,14 +56,18 @@ TEST(CallChosen, ChosenOnceThenCalledWithItsArguments) {
 // are met.
 template <typename Id>
 class Choice : public testing::Test {};
-using Tables = testing::Types<tarnel::AesBackend, tarnel::ParsePath, tarnel::DecodePath>;
+using Tables =
+    testing::Types<tarnel::AesBackend, tarnel::ParsePath, tarnel::DecodePath, tarnel::Crc16Path>;
 struct TableName {
   template <typename Id>
   static std::string GetName(int) {
     if (std::is_same_v<Id, tarnel::AesBackend>) {
       return "AesBackend";
     }
-    return std::is_same_v<Id, tarnel::ParsePath> ? "ParsePath" : "DecodePath";
+    if (std::is_same_v<Id, tarnel::ParsePath>) {
+      return "ParsePath";
+    }
+    return std::is_same_v<Id, tarnel::DecodePath> ? "DecodePath" : "Crc16Path";
   }
 };
 TYPED_TEST_SUITE(Choice, Tables, TableName);

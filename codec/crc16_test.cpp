@@ -1,11 +1,16 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
+// tarnel_crc16 and each of its paths against the bitwise definition.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "backends.h"
 #include "exhaustive.h"
+#include "row_test.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -13,29 +18,49 @@ namespace {
 
 using tarnel_test::Block;
 
-TEST(Crc16, CatalogueCheckValue) {
+// The public function, and each path of it.
+struct Checksum {
+  std::string name;
+  tarnel::Crc16Function crc;
+  bool here;
+  bool runs_here() const { return here; }
+};
+void PrintTo(const Checksum &c, std::ostream *os) { *os << c.name; }
+
+std::vector<Checksum> checksums() {
+  std::vector<Checksum> all = {{"Public", tarnel_crc16, true}};
+  for (const tarnel_test::Row<tarnel::Crc16Path> &row : tarnel_test::kCrc16Paths) {
+    all.push_back({row.name, tarnel::row(row.id).function, row.runs_here()});
+  }
+  return all;
+}
+
+using Crc16 = tarnel_test::RowTest<Checksum>;
+
+TEST_P(Crc16, CatalogueCheckValue) {
   // CRC catalogue, CRC-16/IBM-SDLC (alias X-25): check = 0x906E over
   // "123456789", the complement of the register this function returns.
   const char *check = "123456789";
-  const uint16_t reg = tarnel_crc16(reinterpret_cast<const uint8_t *>(check), 9);
+  const uint16_t reg = GetParam().crc(reinterpret_cast<const uint8_t *>(check), 9);
   EXPECT_EQ(reg, 0x6F91);
   EXPECT_EQ(reg ^ 0xFFFFU, 0x906EU);
 }
 
-TEST(Crc16, EmptyInputLeavesTheInitialValue) {
+TEST_P(Crc16, EmptyInputLeavesTheInitialValue) {
   const uint8_t nothing = 0xA5;
-  EXPECT_EQ(tarnel_crc16(&nothing, 0), 0xFFFF);
+  EXPECT_EQ(GetParam().crc(&nothing, 0), 0xFFFF);
 }
 
-TEST(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
+TEST_P(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
+  const tarnel::Crc16Function crc = GetParam().crc;
   std::vector<uint8_t> background(tarnel_test::kMaxBytes);
   for (size_t i = 0; i < background.size(); ++i) {
     background[i] = static_cast<uint8_t>(i * 37 + 11);
   }
   for (size_t n = 0; n <= tarnel_test::kMaxBytes; ++n) {
     tarnel_test::for_each_byte_in_each_position(
-        tarnel_test::prefix(background, n), [](const std::vector<uint8_t> &data) {
-          const uint16_t got = tarnel_crc16(tarnel_test::bytes_of(data), data.size());
+        tarnel_test::prefix(background, n), [crc](const std::vector<uint8_t> &data) {
+          const uint16_t got = crc(tarnel_test::bytes_of(data), data.size());
           const uint16_t want = tarnel_test::fcs16_bitwise(data.data(), data.size());
           if (got != want) {
             ADD_FAILURE() << "n=" << data.size() << ": " << got << " != " << want;
@@ -44,7 +69,7 @@ TEST(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
   }
 }
 
-TEST(Crc16, GoodFrameResidue) {
+TEST_P(Crc16, GoodFrameResidue) {
   const Block blocks[] = {
       Block{},
       Block{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e},
@@ -52,19 +77,45 @@ TEST(Crc16, GoodFrameResidue) {
   };
   for (const Block &plain : blocks) {
     const Block good = tarnel_test::with_crc(plain);
-    EXPECT_EQ(tarnel_crc16(good.data(), good.size()), TARNEL_CRC16_GOOD);
+    EXPECT_EQ(GetParam().crc(good.data(), good.size()), TARNEL_CRC16_GOOD);
 
     Block swapped = good;
     std::swap(swapped[14], swapped[15]);
     if (swapped[14] != swapped[15]) {
-      EXPECT_NE(tarnel_crc16(swapped.data(), swapped.size()), TARNEL_CRC16_GOOD);
+      EXPECT_NE(GetParam().crc(swapped.data(), swapped.size()), TARNEL_CRC16_GOOD);
     }
   }
 }
 
-TEST(Crc16, AllZeroBlockIsNotGood) {
+TEST_P(Crc16, AllZeroBlockIsNotGood) {
   const Block zero{};
-  EXPECT_NE(tarnel_crc16(zero.data(), zero.size()), TARNEL_CRC16_GOOD);
+  EXPECT_NE(GetParam().crc(zero.data(), zero.size()), TARNEL_CRC16_GOOD);
 }
+
+// Random bytes at every length from 0 to 300 and at random lengths up to
+// 5000, each at every alignment from 0 to 15, against the definition.
+TEST_P(Crc16, AnyLengthAtAnyAlignment) {
+  std::mt19937 random(20261219);
+  std::vector<uint8_t> buffer(5000 + 16);
+  for (uint8_t &byte : buffer) {
+    byte = static_cast<uint8_t>(random());
+  }
+  std::vector<size_t> lengths;
+  for (size_t n = 0; n <= 300; ++n) {
+    lengths.push_back(n);
+  }
+  for (int i = 0; i < 40; ++i) {
+    lengths.push_back(301 + random() % 4700);
+  }
+  for (size_t n : lengths) {
+    for (size_t at = 0; at < 16; ++at) {
+      const uint8_t *data = buffer.data() + at;
+      ASSERT_EQ(GetParam().crc(data, n), tarnel_test::fcs16_bitwise(data, n))
+          << "n=" << n << " at +" << at;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crc16, testing::ValuesIn(checksums()), tarnel_test::RowName{});
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "aes.h"
 #include "cpu.h"
+#include "crc16_paths.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
 
@@ -56,6 +57,7 @@ std::vector<Row<Id>> rows_of(const std::string &prefix = "") {
 
 inline const std::vector<Row<tarnel::AesBackend>> kBackends = rows_of<tarnel::AesBackend>();
 inline const std::vector<Row<tarnel::ParsePath>> kPaths = rows_of<tarnel::ParsePath>();
+inline const std::vector<Row<tarnel::Crc16Path>> kCrc16Paths = rows_of<tarnel::Crc16Path>();
 
 // Each path of each decoder, named after both: a row of the decode table
 // with the decoder's function and alphabet.

@@ -12,6 +12,8 @@
 # - AESKEYGENASSIST outside the AES-NI backend and the paths of its own
 #   schedule, and a path of either schedule without its instruction: the
 #   schedules are chosen by vendor, and AESKEYGENASSIST is slow on Intel's.
+# - PCLMULQDQ outside the checksum's carry-less path: a CPU may have AES-NI
+#   without it.
 # Usage: check_instruction_sets.sh OBJDUMP LIBRARY
 set -euo pipefail
 objdump=$1
@@ -25,6 +27,8 @@ report=$(awk '
     assist = (name ~ /\(tarnel::aes_ni::Schedule\)0>/)
     enclast = (name ~ /\(tarnel::aes_ni::Schedule\)1>/)
     backend = (name ~ /tarnel::aes_ni_decrypt\(|parse_aes_ni\(/)
+    carryless = (name ~ /tarnel::crc16_pclmul\(/)
+    if (carryless) { carryless_count++ }
     if (assist || enclast) { schedules[name] = assist ? "aeskeygenassist" : "aesenclast"; seen[name] = 0 }
     if (avx) { avx_count++ }
     next
@@ -46,6 +50,7 @@ report=$(awk '
       print "assist: " name ": " line
     }
     if (name in schedules && mnemonic ~ ("^v?" schedules[name] "$")) { seen[name]++ }
+    if (mnemonic ~ /^v?pclmul/ && !carryless) { print "pclmul: " name ": " line }
   }
   END {
     for (f in schedules) {
@@ -54,21 +59,25 @@ report=$(awk '
     }
     print "avx " avx_count + 0
     print "paths " paths + 0
+    print "carryless " carryless_count + 0
   }
 ' <<<"$listing")
 
 avx=$(sed -n 's/^avx //p' <<<"$report")
 paths=$(sed -n 's/^paths //p' <<<"$report")
+carryless=$(sed -n 's/^carryless //p' <<<"$report")
 # The two AVX2 decoders and parse paths, and the four fused parse paths.
-if [ "$avx" -lt 4 ] || [ "$paths" -lt 4 ]; then
-  echo "found $avx AVX2 functions (4 at the least) and $paths fused parse paths (4): nothing checked"
+if [ "$avx" -lt 4 ] || [ "$paths" -lt 4 ] || [ "$carryless" -lt 1 ]; then
+  echo "found $avx AVX2 functions (4 at the least), $paths fused parse paths (4) and" \
+    "$carryless carry-less checksums (1): nothing checked"
   exit 1
 fi
 status=0
 for kind in vex:"VEX or EVEX instructions outside the AVX2 paths" \
   sse:"legacy-SSE vector instructions in an AVX2 path" \
   assist:"AESKEYGENASSIST outside its schedule" \
-  schedule:"a path without the instruction of its schedule"; do
+  schedule:"a path without the instruction of its schedule" \
+  pclmul:"PCLMULQDQ outside the carry-less checksum"; do
   found=$(sed -n "s/^${kind%%:*}: //p" <<<"$report")
   if [ -n "$found" ]; then
     echo "${kind#*:}:"
@@ -77,6 +86,7 @@ for kind in vex:"VEX or EVEX instructions outside the AVX2 paths" \
   fi
 done
 if [ "$status" -eq 0 ]; then
-  echo "each path runs its own instruction set: $avx AVX2 functions, $paths fused parse paths"
+  echo "each path runs its own instruction set: $avx AVX2 functions, $paths fused parse paths," \
+    "$carryless carry-less checksum"
 fi
 exit "$status"

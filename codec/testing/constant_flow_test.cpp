@@ -164,6 +164,26 @@ bool crc16_of_a_secret_block() {
   return residue == expected;
 }
 
+// Every length from 0 to 300, every byte secret: each block of the
+// carry-less paths' folds, their first blocks of every size and their
+// shorter texts.
+bool crc16_of_secret_bytes(tarnel::Crc16Function crc) {
+  std::vector<uint8_t> bytes(300);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[i] = static_cast<uint8_t>(i * 131 + 7);
+  }
+  for (size_t n = 0; n <= bytes.size(); ++n) {
+    std::vector<uint8_t> copy = bytes;
+    secret(copy.data(), n);
+    uint16_t fcs = crc(copy.data(), n);
+    declassify(&fcs, sizeof fcs);
+    if (fcs != tarnel_test::fcs16_bitwise(bytes.data(), n)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool modhex_encode_of_a_secret_block() {
   Block block = tarnel_test::decrypt_token(kToken, kKey.data());
   const std::string expected = tarnel_test::reference_modhex(block.data(), block.size());
@@ -233,6 +253,8 @@ int main() {
   each_row(tarnel_test::kBackends, "backend ", ", key bytes secret",
            [](const auto &b) { return backend_under_a_secret_key(b.id); });
   expect_reports("tarnel_crc16, block secret", false, crc16_of_a_secret_block);
+  each_row(tarnel_test::kCrc16Paths, "checksum path ", ", every length, every byte secret",
+           [](const auto &p) { return crc16_of_secret_bytes(tarnel::row(p.id).function); });
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
   return g_failed ? 1 : 0;
 }

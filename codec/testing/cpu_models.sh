@@ -4,9 +4,10 @@
 # Runs the library's unit tests, the residue test and the bounds test of a
 # native x86-64 build under qemu-user, on CPU models that make the library
 # choose each of its paths in turn: an Intel CPU with AVX2, one with AVX
-# but no AVX2, one with AES-NI and SSSE3 but no AVX, one with SSE2 alone,
-# one whose OS saves no extended state, one without AVX2, one without
-# SSSE3 and AES-NI, and the vendors whose CPUs the compiler's runtime does
+# but no AVX2, one with AES-NI, PCLMULQDQ and SSSE3 but no AVX, one with
+# SSE2 alone, one whose OS saves no extended state, one without AVX2, one
+# without SSSE3 and AES-NI, one with AES-NI but no PCLMULQDQ, and the
+# vendors whose CPUs the compiler's runtime does
 # not name (Hygon, VIA). Which path each one takes, the choice tests read
 # from the CPU themselves. The signal test is left out: under qemu-user
 # the signal frames are qemu's, not the kernel's, and it takes minutes.
@@ -18,7 +19,7 @@ qemu=$(command -v qemu-x86_64) || {
   exit 1
 }
 models=(Haswell SandyBridge Westmere qemu64 max,-xsave max,-avx2 max,-ssse3,-aes
-  Dhyana,+aes max,vendor=HygonGenuine max,vendor=CentaurHauls)
+  max,-pclmulqdq Dhyana,+aes max,vendor=HygonGenuine max,vendor=CentaurHauls)
 failed=0
 for model in "${models[@]}"; do
   verdict=passed

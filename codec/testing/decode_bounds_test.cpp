@@ -1,9 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
 // What the decoders may read: at most min(2n, strlen(text) + 1)
-// characters, and nothing after a NUL; and what each path of tarnel_parse
+// characters, and nothing after a NUL; what each path of tarnel_parse
 // may read and write: the key's 16 bytes, the token up to its NUL or its
-// 32nd character, the block's 16 bytes. Each buffer is laid so that its
+// 32nd character, the block's 16 bytes; and what each path of
+// tarnel_crc16 may read: its n bytes, nothing before or after them. Each buffer is laid so that its
 // last byte that may be touched is the last before an unmapped page: a
 // read or write past it is a fault, in every build, not only under
 // AddressSanitizer (which the paths that hold round keys are built
@@ -48,25 +49,26 @@ std::vector<DecoderUnderTest> decoders() {
   return all;
 }
 
-// Two pages, the second unmapped: text placed at end() - size ends at the
-// boundary.
+// A page between two unmapped ones: bytes placed at its end end at the
+// second, bytes placed at its start begin right after the first.
 class GuardedPage {
  public:
   GuardedPage() {
     size_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
     void *pages =
-        mmap(nullptr, 2 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        mmap(nullptr, 3 * size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages != MAP_FAILED) {
       base_ = static_cast<char *>(pages);
-      if (mprotect(base_ + size_, size_, PROT_NONE) != 0) {
-        munmap(base_, 2 * size_);
+      if (mprotect(base_, size_, PROT_NONE) != 0 ||
+          mprotect(base_ + 2 * size_, size_, PROT_NONE) != 0) {
+        munmap(base_, 3 * size_);
         base_ = nullptr;
       }
     }
   }
   ~GuardedPage() {
     if (base_ != nullptr) {
-      munmap(base_, 2 * size_);
+      munmap(base_, 3 * size_);
     }
   }
   GuardedPage(const GuardedPage &) = delete;
@@ -75,7 +77,13 @@ class GuardedPage {
   bool ok() const { return base_ != nullptr; }
   // Copies bytes so that the last of them is the last readable byte.
   char *place(const std::string &bytes) {
-    char *at = base_ + size_ - bytes.size();
+    char *at = base_ + 2 * size_ - bytes.size();
+    std::memcpy(at, bytes.data(), bytes.size());
+    return at;
+  }
+  // Copies bytes so that the first of them is the first readable byte.
+  char *place_at_start(const std::string &bytes) {
+    char *at = base_ + size_;
     std::memcpy(at, bytes.data(), bytes.size());
     return at;
   }
@@ -174,6 +182,31 @@ TEST_P(ParseBounds, TouchesNothingPastItsBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, ParseBounds, testing::ValuesIn(tarnel_test::kPaths),
+                         tarnel_test::RowName{});
+
+using Crc16Bounds = tarnel_test::RowTest<tarnel_test::Row<tarnel::Crc16Path>>;
+
+// Every n from 0 to 300 (each size of a first block, of a short text, and
+// the four-block folds), the bytes ending at an unmapped page and then
+// beginning right after one.
+TEST_P(Crc16Bounds, ReadsItsBytesAlone) {
+  GuardedPage page;
+  ASSERT_TRUE(page.ok()) << "mmap or mprotect failed";
+  const tarnel::Crc16Function crc = tarnel::row(GetParam().id).function;
+  for (size_t n = 0; n <= 300; ++n) {
+    std::string bytes(n, '\0');
+    for (size_t i = 0; i < n; ++i) {
+      bytes[i] = static_cast<char>(i * 53 + n);
+    }
+    const uint16_t want =
+        tarnel_test::fcs16_bitwise(reinterpret_cast<const uint8_t *>(bytes.data()), n);
+    EXPECT_EQ(crc(reinterpret_cast<const uint8_t *>(page.place(bytes)), n), want) << "n=" << n;
+    EXPECT_EQ(crc(reinterpret_cast<const uint8_t *>(page.place_at_start(bytes)), n), want)
+        << "n=" << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Crc16Bounds, testing::ValuesIn(tarnel_test::kCrc16Paths),
                          tarnel_test::RowName{});
 
 }  // namespace

@@ -164,6 +164,11 @@ void crc16_n(const uint8_t *bytes, uint8_t *out) {
   const uint16_t fcs = tarnel_crc16(bytes, g_length);
   std::memcpy(out, &fcs, sizeof fcs);
 }
+template <tarnel::Crc16Path path>
+void crc16_path_n(const uint8_t *bytes, uint8_t *out) {
+  const uint16_t fcs = tarnel::row(path).function(bytes, g_length);
+  std::memcpy(out, &fcs, sizeof fcs);
+}
 
 template <tarnel::AesBackend backend>
 void decrypt(const uint8_t *key, uint8_t *out) {
@@ -198,6 +203,7 @@ struct Case {
   tarnel_test::Call call;
   Input takes;
   bool (*runs_here)();
+  bool checksum = false;  // writes a 16-bit result, not bytes
 };
 
 using tarnel::AesBackend;
@@ -229,8 +235,13 @@ const std::vector<Case> kCodecs = [] {
       {"tarnel_hex_decode", hex_decode_n, Input::kHexText, everywhere},
       {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, everywhere},
       {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
-      {"tarnel_crc16", crc16_n, Input::kBytes, everywhere},
+      {"tarnel_crc16", crc16_n, Input::kBytes, everywhere, true},
   };
+  tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    all.push_back({std::string("checksum path ") + tarnel::row(path).name, crc16_path_n<path>,
+                   Input::kBytes, [] { return tarnel::available(path); }, true});
+  });
   tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
     constexpr auto path = decltype(row)::value;
     const char *name = tarnel::row(path).name;
@@ -461,7 +472,7 @@ TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
 
 // What a codec is meant to write for s at the run's length.
 std::vector<uint8_t> expected_codec_out(const Case &c, const Secret &s) {
-  if (c.call == crc16_n) {
+  if (c.checksum) {
     const uint16_t fcs = tarnel_test::fcs16_bitwise(s.bytes, g_length);
     std::vector<uint8_t> out(sizeof fcs);
     std::memcpy(out.data(), &fcs, sizeof fcs);
@@ -486,7 +497,7 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
     }
     for (g_length = 0; g_length <= kMaxBytes; ++g_length) {
       SCOPED_TRACE(c.name + ", n = " + std::to_string(g_length));
-      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.call == crc16_n),
+      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.checksum),
                 std::vector<std::string>{});
       const std::vector<uint8_t> expected = expected_codec_out(c, secret_of(2));
       EXPECT_EQ(std::vector<uint8_t>(g_run.out, g_run.out + expected.size()), expected);
