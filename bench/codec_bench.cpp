@@ -55,7 +55,7 @@ struct Inputs {
   const uint8_t *bulk;  // kLong random bytes, at any alignment
 };
 std::vector<Inputs> g_inputs(kPool);
-std::vector<uint8_t> g_bulk(64 * 1024 + kLong);
+std::vector<uint8_t> g_bulk(size_t{64} * 1024 + kLong);
 uint8_t g_out[TARNEL_BLOCK_SIZE];
 
 void fill_inputs() {

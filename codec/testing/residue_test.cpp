@@ -497,8 +497,7 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
     }
     for (g_length = 0; g_length <= kMaxBytes; ++g_length) {
       SCOPED_TRACE(c.name + ", n = " + std::to_string(g_length));
-      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.checksum),
-                std::vector<std::string>{});
+      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.checksum), std::vector<std::string>{});
       const std::vector<uint8_t> expected = expected_codec_out(c, secret_of(2));
       EXPECT_EQ(std::vector<uint8_t>(g_run.out, g_run.out + expected.size()), expected);
     }
