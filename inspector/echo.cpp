@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "hex_digit.h"
+
 namespace {
 
 bool g_terminal = false;

@@ -9,9 +9,6 @@
 
 #include <cstddef>
 
-// The lower-case hexadecimal digit of the low four bits of v.
-constexpr char hex_digit(unsigned v) { return "0123456789abcdef"[v & 0x0FU]; }
-
 // Whether echo_line escapes; the tool sets it once, from whether standard
 // output is a terminal. Off until set.
 void echo_set_terminal(bool terminal);

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "echo.h"
+#include "hex_digit.h"
 #include "tarnel.h"
 #include "token_record.h"
 
