@@ -210,14 +210,12 @@ struct TerminalRun {
   long writes = -1;
 };
 
-// The write calls of pid, which has exited and is not yet reaped, from the
-// kernel's accounting (/proc/PID/io, syscw); -1 where it has none.
-long write_calls(pid_t pid) {
-  siginfo_t info{};
-  if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) != 0) {
-    return -1;
-  }
-  FILE *io = std::fopen(("/proc/" + std::to_string(pid) + "/io").c_str(), "r");
+// The write calls of this process so far, those of the children it has
+// reaped included, from the kernel's accounting (/proc/self/io, syscw); -1
+// where it has none. Any user may read their own; another process's, even
+// a child's that has exited, only root may read.
+long write_calls_so_far() {
+  FILE *io = std::fopen("/proc/self/io", "r");
   if (io == nullptr) {
     return -1;
   }
@@ -245,13 +243,16 @@ TerminalRun run_on_terminal_counted(const std::vector<std::string> &args) {
   tcgetattr(slave, &mode);
   cfmakeraw(&mode);
   tcsetattr(slave, TCSANOW, &mode);
+  // This process writes nothing between the two counts: what they differ
+  // by is the tool's, added when it is reaped.
+  const long before = write_calls_so_far();
   const pid_t pid = inspector_test::spawn_with(args, {.out = slave});
   close(slave);
   const std::string out = inspector_test::read_to_end(master);  // EIO once the tool has gone
   close(master);
-  const long writes = write_calls(pid);
   inspector_test::wait_status(pid);
-  return {out, writes};
+  const long after = write_calls_so_far();
+  return {out, before < 0 || after < 0 ? -1 : after - before};
 }
 
 std::string run_on_terminal(const std::vector<std::string> &args) {
@@ -342,7 +343,7 @@ TEST(CommandLine, ATerminalGetsOneWriteALine) {
   }
   const TerminalRun run = run_on_terminal_counted({"inspect-token", kKeyText, kGoodToken});
   if (run.writes < 0) {
-    GTEST_SKIP() << "this kernel does not count a process's writes (/proc/PID/io)";
+    GTEST_SKIP() << "this kernel does not count a process's writes (/proc/self/io)";
   }
   long lines = 0;
   for (size_t i = 0; i < run.out.size(); ++i) {
