@@ -3,9 +3,11 @@
 # SPDX-License-Identifier: MIT
 # Runs the README's Quick start, its two commands as they stand there, in a
 # fresh Debian 12 minbase tree (debootstrap, from Debian's mirror) holding
-# a copy of the project's files, and checks that the second ran every test
-# that the machine's own default build registers, skipping none that the
-# machine does not skip (the same CPU: only its own skips are allowed).
+# a copy of the project's files, as a user with sudo (as a developer runs
+# them; root's own run is this machine's), and checks that the second ran
+# every test that the machine's own default build registers, skipping
+# none that the machine, as root, does not skip (the same CPU: only its
+# own skips are allowed).
 # Usage: quick_start_test.sh HOST_TEST_LOG  (ctest's output of the default
 # preset on this machine). Run as root.
 set -euo pipefail
@@ -32,12 +34,20 @@ cp /etc/resolv.conf "$root/etc/resolv.conf"
 mount -t proc proc "$root/proc"
 mount --bind /dev "$root/dev"
 mount --bind /dev/pts "$root/dev/pts"
-mkdir "$root/src"
-git ls-files -z | xargs -0 cp --parents -a -t "$root/src"
+# The developer: a user of their own, sudo without a password (what the
+# README asks for), the clone in their home.
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root "$@"; }
+{ in_root apt-get update && in_root apt-get install -y --no-install-recommends sudo &&
+  in_root useradd --create-home developer; } >"$work/setup.log" 2>&1 ||
+  { tail -n 20 "$work/setup.log"; exit 1; }
+echo 'developer ALL=(ALL) NOPASSWD: ALL' >"$root/etc/sudoers.d/developer"
+mkdir "$root/home/developer/src"
+git ls-files -z | xargs -0 cp --parents -a -t "$root/home/developer/src"
+in_root chown -R developer: /home/developer/src
 
 status=0
-chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  bash -euo pipefail -c "cd /src && $(head -n 1 <<<"$commands") && $(tail -n 1 <<<"$commands")" \
+in_root runuser -u developer -- /usr/bin/env -i PATH=/usr/bin:/bin HOME=/home/developer \
+  bash -euo pipefail -c "cd ~/src && $(head -n 1 <<<"$commands") && $(tail -n 1 <<<"$commands")" \
   >"$work/quick_start.log" 2>&1 || status=$?
 if [ "$status" -ne 0 ]; then
   tail -n 60 "$work/quick_start.log"
@@ -55,5 +65,6 @@ if [ -n "$missing" ] || [ -n "$extra_skips" ]; then
   [ -z "$extra_skips" ] || printf 'skipped in the fresh tree only:\n%s\n' "$extra_skips"
   exit 1
 fi
-echo "Quick start in a fresh Debian 12 tree: $(names "$work/quick_start.log" | wc -l) tests run," \
+echo "Quick start in a fresh Debian 12 tree, as a user with sudo:" \
+  "$(names "$work/quick_start.log" | wc -l) tests run," \
   "$(skipped "$work/quick_start.log" | wc -l) skipped as on this machine"
