@@ -256,5 +256,8 @@ int main() {
   each_row(tarnel_test::kCrc16Paths, "checksum path ", ", every length, every byte secret",
            [](const auto &p) { return crc16_of_secret_bytes(tarnel::row(p.id).function); });
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
+  std::printf(g_failed
+                  ? "constant flow: a check failed; memcheck's reports are in its log\n"
+                  : "constant flow: every check as expected, the controls' reports included\n");
   return g_failed ? 1 : 0;
 }
