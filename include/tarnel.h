@@ -56,6 +56,17 @@ enum {
   TARNEL_TOKEN_LENGTH = 32 /* ModHex characters of one token */
 };
 
+/* The fields of a decrypted block, by their first byte; each field of
+ * more than a byte is little-endian. */
+#define TARNEL_UID_OFFSET 0 /* the device's uid, TARNEL_UID_SIZE bytes */
+#define TARNEL_UID_SIZE 6
+#define TARNEL_COUNTER_OFFSET 6       /* 16 bits: bit 15 the caps-lock flag, bits 0-14 the count */
+#define TARNEL_TIMESTAMP_LOW_OFFSET 8 /* 16 bits */
+#define TARNEL_TIMESTAMP_HIGH_OFFSET 10 /* 8 bits */
+#define TARNEL_SESSION_USE_OFFSET 11    /* 8 bits */
+#define TARNEL_RANDOM_OFFSET 12         /* 16 bits */
+#define TARNEL_CRC_OFFSET 14            /* 16 bits: the complemented FCS-16 of bytes 0-13 */
+
 /* The FCS-16 register value that a frame followed by its complemented
  * FCS-16, low byte first, leaves (RFC 1662, section C.2: PPPGOODFCS16). */
 #define TARNEL_CRC16_GOOD 0xF0B8u

@@ -10,10 +10,11 @@
 #include "tarnel.h"
 
 constexpr size_t kBlockSize = TARNEL_BLOCK_SIZE;
-constexpr size_t kUidSize = 6;
+constexpr size_t kUidSize = TARNEL_UID_SIZE;
 constexpr uint16_t kGoodResidue = TARNEL_CRC16_GOOD;
 
-// A read-only view of a decrypted block. Any 16 bytes form a record:
+// A read-only view of a decrypted block. Any 16 bytes form a record, its
+// fields where tarnel.h's offsets say:
 //
 //   offset  0  uid             6 bytes
 //   offset  6  counter         16 bits; bit 15 is the caps-lock flag
@@ -28,13 +29,13 @@ constexpr uint16_t kGoodResidue = TARNEL_CRC16_GOOD;
 struct token_record {
   explicit token_record(const uint8_t (&block)[kBlockSize]) : bytes(block) {}
 
-  const uint8_t *uid() const { return bytes; }
-  uint16_t counter() const { return le16(6); }
-  uint16_t timestamp_low() const { return le16(8); }
-  uint8_t timestamp_high() const { return bytes[10]; }
-  uint8_t session_use() const { return bytes[11]; }
-  uint16_t random() const { return le16(12); }
-  uint16_t crc() const { return le16(14); }
+  const uint8_t *uid() const { return bytes + TARNEL_UID_OFFSET; }
+  uint16_t counter() const { return le16(TARNEL_COUNTER_OFFSET); }
+  uint16_t timestamp_low() const { return le16(TARNEL_TIMESTAMP_LOW_OFFSET); }
+  uint8_t timestamp_high() const { return bytes[TARNEL_TIMESTAMP_HIGH_OFFSET]; }
+  uint8_t session_use() const { return bytes[TARNEL_SESSION_USE_OFFSET]; }
+  uint16_t random() const { return le16(TARNEL_RANDOM_OFFSET); }
+  uint16_t crc() const { return le16(TARNEL_CRC_OFFSET); }
 
   // The counter without its caps-lock bit: 0 to 32767.
   uint16_t cleaned_counter() const { return counter() & 0x7FFFU; }
