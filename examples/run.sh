@@ -4,8 +4,12 @@
 # Builds and runs each example against an installed libtarnel: the C
 # program through pkg-config, the CMake project (shared and static), the
 # Python caller (ctypes) and the Go caller (cgo). Each must print
-# expected.txt: the sample token accepted, then rejected as a replay, and
-# the malformed and altered ones rejected.
+# expected.txt: the sample token accepted behind its device's id, then
+# rejected as a replay, every hostile text rejected, and of two
+# validations of one token at once, one accepted. The C program, built at
+# -O2 by GCC and by clang, checks itself that nothing of the key or the
+# block is left in the stack, and its validation function must branch
+# once, and only once, on the block's checks.
 # Usage: run.sh [PREFIX]   (PREFIX: where cmake --install put the tree;
 #                           none: the system's, as the packages install it)
 set -euo pipefail
@@ -20,10 +24,11 @@ if [ $# -gt 0 ]; then
 fi
 for tool in cc pkg-config cmake python3 go; do
   command -v "$tool" >/dev/null || {
-    echo "run.sh needs $tool (Debian: build-essential pkgconf cmake python3 golang-go)"
+    echo "run.sh needs $tool (Debian: build-essential pkgconf cmake python3 golang-go libsqlite3-dev)"
     exit 1
   }
 done
+pkg-config --exists sqlite3 || { echo "run.sh needs SQLite's headers (Debian: libsqlite3-dev)"; exit 1; }
 
 failed=0
 check() {
@@ -39,12 +44,46 @@ check() {
   fi
 }
 
-# shellcheck disable=SC2046  # pkg-config's flags are words
-cc -std=c11 -Wall -Wextra -Werror -o "$work/validate" "$examples/c/validate.c" \
-  $(pkg-config --cflags --libs tarnel)
-check "C, pkg-config" "$work/validate"
+# The validation function's machine code: from the checksum's call to the
+# branch after the wipe, no other call and exactly one conditional branch
+# (x86-64, where objdump reads it; the block's checks are folded into one
+# value, and no compiler may branch on a part of it).
+one_branch() {
+  local listing
+  listing=$(objdump -d --no-show-raw-insn "$1")
+  awk '
+    /^[0-9a-f]+ <validate>:$/ { on = 1; next }
+    on && NF == 0 { exit }
+    !on { next }
+    /call.*<tarnel_crc16/ { from = 1; next }
+    from && /call.*<explicit_bzero/ { wiped = 1; next }
+    from && /call/ { print "a call before the branch: " $0; bad = 1; exit }
+    from && $2 ~ /^j/ && $2 != "jmp" {
+      if (!wiped) { print "a branch before the wipe: " $0; bad = 1 }
+      branches++
+      exit
+    }
+    END { if (!bad && branches != 1) print "no branch on the verdict"; exit (bad || branches != 1) }' \
+    <<<"$listing"
+}
+for compiler in gcc clang; do
+  command -v "$compiler" >/dev/null || continue
+  # shellcheck disable=SC2046  # pkg-config's flags are words
+  "$compiler" -std=c11 -O2 -Wall -Wextra -Werror -pthread -o "$work/validate-$compiler" \
+    "$examples/c/validate.c" $(pkg-config --cflags --libs tarnel sqlite3)
+  check "C, pkg-config, $compiler -O2" "$work/validate-$compiler"
+  if [ "$(uname -m)" = x86_64 ] && command -v objdump >/dev/null; then
+    if out=$(one_branch "$work/validate-$compiler"); then
+      echo "C, $compiler -O2: one branch on the verdict"
+    else
+      echo "C, $compiler -O2: $out"
+      failed=1
+    fi
+  fi
+done
 
-cmake -S "$examples/cmake" -B "$work/cmake" -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
+cmake -S "$examples/cmake" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build "$work/cmake" >/dev/null
 check "CMake, tarnel::tarnel" "$work/cmake/validate_shared"
 check "CMake, tarnel::tarnel_static" "$work/cmake/validate_static"

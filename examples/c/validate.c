@@ -1,107 +1,315 @@
 /* SPDX-FileCopyrightText: 2026 The inspect-token developers
  * SPDX-License-Identifier: MIT
  *
- * Validating one-time tokens as a service does: a token passes when it is
- * well-formed, its block passes its checksum, its uid is the device's,
- * and its counter and session use are past the last ones accepted. The
- * checksum alone says only that the key fits: a replayed token passes it.
+ * Validating one-time tokens as a service does (tarnel(3), "Validating a
+ * token"), with the device records in SQLite: a text passes when it is
+ * exactly a device's public id and then a token of that device's, whose
+ * block passes its checksum, holds the device's uid and a counter and
+ * session use past the last ones accepted; the compare and the store of
+ * that counter are one conditional UPDATE, so that one token sent twice at
+ * once passes once. The client learns the verdict alone; the reason goes
+ * to the service's log.
  *
- * Built with: cc validate.c $(pkg-config --cflags --libs tarnel)
+ * Built with: cc -O2 validate.c $(pkg-config --cflags --libs tarnel sqlite3) -pthread
  *
- * What C keeps of the key is what the program keeps: here the device's
- * record holds the key as bytes (never as text, so that no decoding runs
- * per token), and the block is wiped before the function returns.
- * explicit_bzero is glibc's and the BSDs'; elsewhere memset_s.
+ * What C keeps of the key is what the program keeps: it reads the key's
+ * bytes from the database into nothing of its own (tarnel_parse reads
+ * them where SQLite holds them, and the database's own copies are its to
+ * protect), checks and decodes a key's text once, when it stores it, and
+ * wipes the block before it branches. explicit_bzero is glibc's and the
+ * BSDs'; elsewhere memset_s.
  */
-#define _DEFAULT_SOURCE
+#define _GNU_SOURCE /* memmem, explicit_bzero */
+#include <pthread.h>
+#include <sqlite3.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <tarnel.h>
+#include <unistd.h>
 
-enum { UID_SIZE = 6 };
+/* This service's public ids: 12 ModHex characters (6 bytes). */
+enum { ID_LENGTH = 12, TEXT_LENGTH = ID_LENGTH + TARNEL_TOKEN_LENGTH };
 
-/* What the service stores for a device. last is the counter (its low 15
- * bits) and the session use of the last token accepted, as
- * counter << 8 | session_use, so that a later token has a larger value. */
-struct device {
+/* Why a text was rejected, for the service's own log. */
+enum reason { ACCEPTED, MALFORMED, UNKNOWN_ID, CHECKSUM, WRONG_UID, REPLAYED };
+static const char *const reasons[] = {"accepted", "malformed", "unknown id",
+                                      "checksum", "uid",       "replayed"};
+
+static int is_modhex(char c) { return c != '\0' && strchr("cbdefghijklnrtuv", c) != NULL; }
+
+/* 1 where x is not 0, 0 where it is: arithmetic, no branch. */
+static uint32_t nonzero(uint32_t x) { return (x | (0U - x)) >> 31; }
+
+/* Stores a device, its key given as text: checked in constant flow (every
+ * character tested, the results ORed, one branch), decoded, stored as
+ * bytes, the bytes wiped. 0 on success. */
+static int store_device(sqlite3 *db, const char *id, const char *key_text, const uint8_t *uid,
+                        uint32_t last) {
+  /* The length is public: only the characters are tested in constant
+   * flow. */
+  const size_t length = strlen(key_text);
+  uint32_t bad = (uint32_t)(length != 2 * TARNEL_KEY_SIZE);
+  for (size_t i = 0; i < length && i < 2 * TARNEL_KEY_SIZE; ++i) {
+    const uint32_t c = (uint8_t)key_text[i];
+    const uint32_t digit = ((c - '0') & 0xFFU) <= 9;
+    const uint32_t letter = (((c | 0x20U) - 'a') & 0xFFU) <= 5;
+    bad |= 1U ^ (digit | letter);
+  }
+  if (bad != 0) {
+    return 1;
+  }
   uint8_t key[TARNEL_KEY_SIZE];
-  uint8_t uid[UID_SIZE];
-  uint32_t last;
-};
+  tarnel_hex_decode(key, key_text, sizeof key);
+  sqlite3_stmt *insert;
+  int status = sqlite3_prepare_v2(
+      db, "INSERT OR REPLACE INTO devices (id, key, uid, last) VALUES (?1, ?2, ?3, ?4)", -1,
+      &insert, NULL);
+  if (status == SQLITE_OK) {
+    sqlite3_bind_text(insert, 1, id, -1, SQLITE_STATIC);
+    sqlite3_bind_blob(insert, 2, key, sizeof key, SQLITE_TRANSIENT);
+    sqlite3_bind_blob(insert, 3, uid, TARNEL_UID_SIZE, SQLITE_STATIC);
+    sqlite3_bind_int64(insert, 4, last);
+    status = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+  }
+  sqlite3_finalize(insert);
+  explicit_bzero(key, sizeof key);
+  return status != SQLITE_OK;
+}
 
-enum verdict { ACCEPTED, MALFORMED, BAD_CHECKSUM, WRONG_UID, REPLAYED };
-
-static const char *const verdicts[] = {"accepted", "rejected: malformed", "rejected: checksum",
-                                       "rejected: uid", "rejected: replayed"};
-
-/* otp is the text the client sent: the token, perhaps after a public id
- * (which found the device). The library reads any text, so the service
- * checks the form first: the last 32 characters, in lower-case ModHex
- * alone, so that each token has one spelling. These branches read the
- * ciphertext, which is public. */
-static enum verdict validate(struct device *device, const char *otp) {
-  const size_t length = strlen(otp);
-  if (length < TARNEL_TOKEN_LENGTH) {
+/* The verdict on the length bytes at text, as the client sent them. Out
+ * of line, so that run.sh reads its machine code: one conditional branch
+ * on the block's checks, none before it. */
+__attribute__((noinline)) enum reason validate(sqlite3 *db, const char *text, size_t length) {
+  /* The text is public: these branches read nothing secret. */
+  if (length != TEXT_LENGTH) {
     return MALFORMED;
   }
-  const char *token = otp + length - TARNEL_TOKEN_LENGTH;
-  for (size_t i = 0; i < TARNEL_TOKEN_LENGTH; ++i) {
-    if (token[i] == '\0' || strchr("cbdefghijklnrtuv", token[i]) == NULL) {
+  for (size_t i = 0; i < length; ++i) {
+    if (!is_modhex(text[i])) {
       return MALFORMED;
     }
   }
+  sqlite3_stmt *find;
+  if (sqlite3_prepare_v2(db, "SELECT key, uid, last FROM devices WHERE id = ?1", -1, &find, NULL) !=
+      SQLITE_OK) {
+    return UNKNOWN_ID;
+  }
+  sqlite3_bind_text(find, 1, text, ID_LENGTH, SQLITE_STATIC);
+  if (sqlite3_step(find) != SQLITE_ROW || sqlite3_column_bytes(find, 0) != TARNEL_KEY_SIZE ||
+      sqlite3_column_bytes(find, 1) != TARNEL_UID_SIZE) {
+    sqlite3_finalize(find);
+    return UNKNOWN_ID;
+  }
+  /* The device's key and uid, copied out beside the block, so that the
+   * statement is done with before any of them is used: after it no call
+   * is made until the branch below, and no callee can save a register
+   * that holds a secret. The three are wiped with one call. */
+  struct {
+    uint8_t key[TARNEL_KEY_SIZE], uid[TARNEL_UID_SIZE], block[TARNEL_BLOCK_SIZE];
+  } s;
+  memcpy(s.key, sqlite3_column_blob(find, 0), sizeof s.key);
+  memcpy(s.uid, sqlite3_column_blob(find, 1), sizeof s.uid);
+  const uint32_t last = (uint32_t)sqlite3_column_int64(find, 2);
+  sqlite3_finalize(find);
 
-  uint8_t block[TARNEL_BLOCK_SIZE];
-  tarnel_parse(token, device->key, block);
-  const int checksum_ok = tarnel_crc16(block, sizeof block) == TARNEL_CRC16_GOOD;
-  /* The uid is secret, and so, until accepted, are the counter and
-   * session use: compared with masks and arithmetic, not branches. */
-  unsigned uid_diff = 0;
-  for (size_t i = 0; i < UID_SIZE; ++i) {
-    uid_diff |= (unsigned)(block[i] ^ device->uid[i]);
+  /* The block, its uid, counter and session use are secret until the
+   * token is accepted: every comparison is folded into one value with
+   * arithmetic (the uid's bytes one by one, not in a loop whose exit the
+   * compiler may test on them), and that value is branched on once, after
+   * the wipe. */
+  tarnel_parse(text + ID_LENGTH, s.key, s.block);
+  const uint32_t bad_checksum = nonzero(tarnel_crc16(s.block, sizeof s.block) ^ TARNEL_CRC16_GOOD);
+  const uint8_t *b = s.block + TARNEL_UID_OFFSET;
+  const uint8_t *u = s.uid;
+  const uint32_t bad_uid = nonzero((uint32_t)((b[0] ^ u[0]) | (b[1] ^ u[1]) | (b[2] ^ u[2]) |
+                                              (b[3] ^ u[3]) | (b[4] ^ u[4]) | (b[5] ^ u[5])));
+  const uint8_t *counter = s.block + TARNEL_COUNTER_OFFSET;
+  const uint32_t seen = ((counter[0] | (uint32_t)counter[1] << 8) & 0x7FFFU) << 8 |
+                        s.block[TARNEL_SESSION_USE_OFFSET];
+  /* Both below 2^23: last - seen wraps, setting bit 31, when seen is new. */
+  const uint32_t old = ((last - seen) >> 31) ^ 1U;
+  /* The first check that failed, for the log, without a branch. */
+  const uint32_t reason = bad_checksum * CHECKSUM + (bad_checksum ^ 1U) * bad_uid * WRONG_UID +
+                          (bad_checksum ^ 1U) * (bad_uid ^ 1U) * old * REPLAYED;
+  explicit_bzero(&s, sizeof s);
+  if (reason != ACCEPTED) {
+    return (enum reason)reason;
   }
-  const uint32_t counter = ((uint32_t)block[6] | (uint32_t)block[7] << 8) & 0x7FFFU;
-  const uint32_t seen = counter << 8 | block[11];
-  /* Both below 2^23: the difference wraps, setting bit 31, when seen is
-   * past last. */
-  const uint32_t newer = (device->last - seen) >> 31;
-  explicit_bzero(block, sizeof block);
 
-  /* The verdict itself is public: the service answers it. */
-  if (!checksum_ok) {
-    return BAD_CHECKSUM;
+  /* The compare and the store in one step: of two requests with this
+   * token at once, one changes the row and the other finds it changed. */
+  sqlite3_stmt *update;
+  int changed = 0;
+  if (sqlite3_prepare_v2(db, "UPDATE devices SET last = ?1 WHERE id = ?2 AND last < ?1", -1,
+                         &update, NULL) == SQLITE_OK) {
+    sqlite3_bind_int64(update, 1, seen);
+    sqlite3_bind_text(update, 2, text, ID_LENGTH, SQLITE_STATIC);
+    changed = sqlite3_step(update) == SQLITE_DONE && sqlite3_changes(db) == 1;
   }
-  if (uid_diff != 0) {
-    return WRONG_UID;
+  sqlite3_finalize(update);
+  return changed ? ACCEPTED : REPLAYED;
+}
+
+/* One connection of the service's, to the database at path. */
+static sqlite3 *connect(const char *path) {
+  sqlite3 *db;
+  if (sqlite3_open(path, &db) != SQLITE_OK) {
+    fprintf(stderr, "%s: %s\n", path, sqlite3_errmsg(db));
+    exit(1);
   }
-  if (!newer) {
-    return REPLAYED;
+  sqlite3_busy_timeout(db, 10000);
+  return db;
+}
+
+#define SAMPLE_TOKEN "jcrugtigeldcjtvthtuddvuneficbrbd"
+static const uint8_t kSampleUid[TARNEL_UID_SIZE] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42};
+
+/* What a validation of the sample token must not leave in the stack below
+ * its caller: the sample key, its block, its uid, and, where the token is
+ * rejected for its uid (once accepted they are the device's record, and a
+ * replay's are), the block's counter and session use as validate computes
+ * them (counter << 8 | session_use). */
+static const uint8_t kSampleKey[TARNEL_KEY_SIZE] = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
+                                                    0x2a, 0x1b, 0x0c, 0x9d, 0x8e, 0x7f, 0x6a, 0x5b};
+static const uint8_t kSampleBlock[TARNEL_BLOCK_SIZE] = {
+    0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42, 0x2a, 0x00, 0x4d, 0x1f, 0x09, 0x02, 0x7b, 0xe6, 0xaf, 0x4e};
+static const uint8_t kSampleSeen[4] = {0x02, 0x2a, 0x00, 0x00};
+
+/* Zeros the 64 KiB of stack below the caller's frame, so that what
+ * stack_holds_sample finds there is the next call's. */
+__attribute__((noinline)) static void clear_stack_below(void) {
+  uint8_t area[65536];
+  volatile uint8_t *below = area;
+  for (size_t i = 0; i < sizeof area; ++i) {
+    below[i] = 0;
   }
-  device->last = seen;
-  return ACCEPTED;
+}
+
+/* Whether the 64 KiB of stack below the caller's frame, where the calls
+ * it has just made ran, hold any of them (the counter only if rejected):
+ * read, byte by byte, from an array that is never written. */
+__attribute__((noinline)) static const char *stack_holds_sample(int rejected) {
+  static uint8_t copy[65536];
+  uint8_t area[sizeof copy];
+  const volatile uint8_t *below = area;
+  for (size_t i = 0; i < sizeof copy; ++i) {
+    copy[i] = below[i];
+  }
+  const struct {
+    const char *what;
+    const uint8_t *bytes;
+    size_t n;
+  } secrets[] = {{"the key", kSampleKey, sizeof kSampleKey},
+                 {"the block", kSampleBlock, sizeof kSampleBlock},
+                 {"the uid", kSampleUid, sizeof kSampleUid},
+                 {"the counter and session use", kSampleSeen, sizeof kSampleSeen}};
+  for (size_t s = 0; s < sizeof secrets / sizeof secrets[0] - (rejected ? 0 : 1); ++s) {
+    if (memmem(copy, sizeof copy, secrets[s].bytes, secrets[s].n) != NULL) {
+      return secrets[s].what;
+    }
+  }
+  return NULL;
+}
+
+/* Two validations of one text at once, each on its own connection. */
+struct racer {
+  const char *path;
+  pthread_barrier_t *start;
+  enum reason reason;
+};
+static void *race(void *arg) {
+  struct racer *r = arg;
+  sqlite3 *db = connect(r->path);
+  pthread_barrier_wait(r->start);
+  r->reason = validate(db, "ccccccbcgujh" SAMPLE_TOKEN, TEXT_LENGTH);
+  sqlite3_close(db);
+  return NULL;
 }
 
 int main(void) {
-  /* The sample device: its key, its uid, and a last accepted token with
-   * counter 41 (the sample token has 42, session use 2). */
-  struct device device = {
-      .uid = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42},
-      .last = 41U << 8,
-  };
-  tarnel_hex_decode(device.key, "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b", sizeof device.key);
-
-  static const char *const otps[] = {
-      "ccccccbcgujhjcrugtigeldcjtvthtuddvuneficbrbd", /* a public id, then the token */
-      "jcrugtigeldcjtvthtuddvuneficbrbd",             /* the same token again */
-      "j?rugtigeld!jtvthtuddvuneficbrbd",             /* reads as the same bytes */
-      "JCRUGTIGELDCJTVTHTUDDVUNEFICBRBD",             /* another spelling of it */
-      "jcrugtigeldcjtvthtuddvuneficbrb",              /* one character short */
-      "vcrugtigeldcjtvthtuddvuneficbrbd",             /* one character changed */
-  };
-  for (size_t i = 0; i < sizeof otps / sizeof otps[0]; ++i) {
-    printf("%s: %s\n", otps[i], verdicts[validate(&device, otps[i])]);
+  char path[] = "/tmp/validate-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) {
+    perror("mkstemp");
+    return 1;
   }
-  explicit_bzero(device.key, sizeof device.key);
+  close(fd);
+  sqlite3 *db = connect(path);
+  static const uint8_t other_uid[TARNEL_UID_SIZE] = {0};
+  if (sqlite3_exec(db,
+                   "CREATE TABLE devices (id TEXT PRIMARY KEY, key BLOB NOT NULL, "
+                   "uid BLOB NOT NULL, last INTEGER NOT NULL)",
+                   NULL, NULL, NULL) != SQLITE_OK ||
+      /* The sample device, whose last token had counter 41 (the sample
+       * token has 42, session use 2), and another. */
+      store_device(db, "ccccccbcgujh", "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b", kSampleUid, 41U << 8) ||
+      store_device(db, "cccccclvkfhu", "00112233445566778899aabbccddeeff", other_uid, 0) ||
+      /* One with the sample device's key but another uid. */
+      store_device(db, "ccccccdddddd", "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b", other_uid, 0) ||
+      /* A key's text a digit short is refused. */
+      store_device(db, "cccccccccccb", "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5", kSampleUid, 0) == 0) {
+    fprintf(stderr, "could not store the devices, or stored a short key\n");
+    return 1;
+  }
+
+  static char xs[100000];
+  memset(xs, 'x', sizeof xs);
+  const struct {
+    const char *label;
+    const char *text;
+    size_t length;
+  } cases[] = {
+      {"the device's id and its token", "ccccccbcgujh" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"the same text again", "ccccccbcgujh" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"another device's id", "cccccclvkfhu" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"the id of a device with the same key", "ccccccdddddd" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"an unknown id", "cccccccccccc" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"a 13-character id", "cccccccbcgujh" SAMPLE_TOKEN, TEXT_LENGTH + 1},
+      {"the token alone", SAMPLE_TOKEN, TARNEL_TOKEN_LENGTH},
+      {"an upper-case id", "CCCCCCBCGUJH" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"the token in upper case", "ccccccbcgujhJCRUGTIGELDCJTVTHTUDDVUNEFICBRBD", TEXT_LENGTH},
+      {"characters outside ModHex", "!! ;DROP----" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"100,000 x", xs, sizeof xs},
+      {"a NUL in the id", "ccccccbcguj\0" SAMPLE_TOKEN, TEXT_LENGTH},
+      {"a NUL and more after the token", "ccccccbcgujh" SAMPLE_TOKEN "\0xyz", TEXT_LENGTH + 4},
+      {"one character of the token changed", "ccccccbcgujhvcrugtigeldcjtvthtuddvuneficbrbd",
+       TEXT_LENGTH},
+  };
+  for (size_t i = 0; i < sizeof cases / sizeof cases[0]; ++i) {
+    clear_stack_below();
+    const enum reason r = validate(db, cases[i].text, cases[i].length);
+    /* The sample token accepted, and rejected for its uid. */
+    const char *left = i == 0 || i == 3 ? stack_holds_sample(i == 3) : NULL;
+    if (left != NULL) {
+      fprintf(stderr, "%s outlived the validation, in the stack\n", left);
+      return 1;
+    }
+    /* The client is told the verdict; the log keeps the reason. */
+    if (r == ACCEPTED) {
+      printf("%s: accepted\n", cases[i].label);
+    } else {
+      printf("%s: rejected (log: %s)\n", cases[i].label, reasons[r]);
+    }
+  }
+
+  /* The sample device as it was, then its token twice at once. */
+  store_device(db, "ccccccbcgujh", "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b", kSampleUid, 41U << 8);
+  pthread_barrier_t start;
+  pthread_barrier_init(&start, NULL, 2);
+  struct racer racers[2] = {{path, &start, MALFORMED}, {path, &start, MALFORMED}};
+  pthread_t threads[2];
+  for (int i = 0; i < 2; ++i) {
+    pthread_create(&threads[i], NULL, race, &racers[i]);
+  }
+  int accepted = 0;
+  for (int i = 0; i < 2; ++i) {
+    pthread_join(threads[i], NULL);
+    accepted += racers[i].reason == ACCEPTED;
+  }
+  printf("two validations of one token at once: %d accepted\n", accepted);
+  sqlite3_close(db);
+  unlink(path);
   return 0;
 }

@@ -2,8 +2,14 @@
 // SPDX-License-Identifier: MIT
 
 // Validating one-time tokens through cgo, as examples/c/validate.c does:
-// well-formed, the checksum, the device's uid, and a counter and session
-// use past the last ones accepted.
+// exactly a device's public id and then a token of that device's, whose
+// block passes its checksum, holds the device's uid and a counter and
+// session use past the last ones accepted. The device records are held in
+// memory, each counter stored by a compare-and-swap of the value it was
+// compared with, so that one token sent twice at once passes once (a
+// service with a database uses its conditional UPDATE, as the C example
+// does). The client learns the verdict alone; the reason goes to the
+// service's log.
 //
 // What Go keeps of the key is beyond the library's reach: a string cannot
 // be wiped, and the garbage collector may move and copy what Go memory
@@ -22,29 +28,77 @@ package main
 import "C"
 
 import (
-	"crypto/subtle"
 	"fmt"
 	"strings"
+	"sync"
+	"sync/atomic"
 	"unsafe"
 )
 
-const uidSize = 6
+// This service's public ids: 12 ModHex characters (6 bytes).
+const (
+	idLength   = 12
+	textLength = idLength + C.TARNEL_TOKEN_LENGTH
+)
 
-// What the service stores: the key as bytes, the uid, and the last
-// counter and session use accepted, as counter<<8 | sessionUse.
+// Why a text was rejected, for the service's own log.
+const (
+	accepted = iota
+	malformed
+	unknownID
+	checksum
+	wrongUID
+	replayed
+)
+
+var reasons = []string{"accepted", "malformed", "unknown id", "checksum", "uid", "replayed"}
+
+// What the service stores for a device: the key as bytes, in C memory,
+// the uid, and the last counter and session use accepted, as
+// counter<<8 | sessionUse.
 type device struct {
 	key  *C.uint8_t
-	uid  [uidSize]byte
+	uid  [C.TARNEL_UID_SIZE]byte
 	last uint32
 }
 
-func newDevice(keyText string, uid [uidSize]byte, last uint32) *device {
+type service struct {
+	devices map[string]*device
+}
+
+// 1 where x is not 0, 0 where it is: arithmetic, no branch.
+func nonzero(x uint32) uint32 { return (x | -x) >> 31 }
+
+// Stores a device, its key given as text: every character tested and the
+// results folded, one branch; decoded into C memory. False if refused.
+func (s *service) store(id, keyText string, uid [C.TARNEL_UID_SIZE]byte, last uint32) bool {
+	bad := uint32(0)
+	if len(keyText) != 2*C.TARNEL_KEY_SIZE {
+		bad = 1
+	}
+	for i := 0; i < len(keyText) && i < 2*C.TARNEL_KEY_SIZE; i++ {
+		c := uint32(keyText[i])
+		digit := (c - '0') & 0xFF
+		letter := ((c | 0x20) - 'a') & 0xFF
+		// 1 where the value is at most the bound, by the borrow of the
+		// difference.
+		isDigit := ((digit - 10) >> 31) & 1
+		isLetter := ((letter - 6) >> 31) & 1
+		bad |= 1 ^ (isDigit | isLetter)
+	}
+	if bad != 0 {
+		return false
+	}
 	d := &device{key: (*C.uint8_t)(C.malloc(C.TARNEL_KEY_SIZE)), uid: uid, last: last}
 	text := C.CString(keyText)
 	C.tarnel_hex_decode(d.key, text, C.TARNEL_KEY_SIZE)
 	C.explicit_bzero(unsafe.Pointer(text), C.size_t(len(keyText)))
 	C.free(unsafe.Pointer(text))
-	return d
+	if old, ok := s.devices[id]; ok {
+		old.wipe()
+	}
+	s.devices[id] = d
+	return true
 }
 
 func (d *device) wipe() {
@@ -52,56 +106,125 @@ func (d *device) wipe() {
 	C.free(unsafe.Pointer(d.key))
 }
 
-func (d *device) validate(otp string) string {
-	// The last 32 characters (a public id may lead), lower-case ModHex
-	// alone, so that each token has one spelling: the ciphertext, public.
-	if len(otp) < C.TARNEL_TOKEN_LENGTH {
-		return "rejected: malformed"
+// The reason for text, as the client sent it: accepted or why not.
+func (s *service) validate(text string) int {
+	// The text is public: these tests may branch.
+	if len(text) != textLength {
+		return malformed
 	}
-	token := otp[len(otp)-C.TARNEL_TOKEN_LENGTH:]
-	for i := 0; i < len(token); i++ {
-		if !strings.ContainsRune("cbdefghijklnrtuv", rune(token[i])) {
-			return "rejected: malformed"
+	for i := 0; i < len(text); i++ {
+		if !strings.ContainsRune("cbdefghijklnrtuv", rune(text[i])) {
+			return malformed
 		}
 	}
-	text := C.CString(token)
-	defer C.free(unsafe.Pointer(text))
+	d, ok := s.devices[text[:idLength]]
+	if !ok {
+		return unknownID
+	}
+	last := atomic.LoadUint32(&d.last)
+	token := C.CString(text[idLength:])
+	defer C.free(unsafe.Pointer(token))
 	block := (*[C.TARNEL_BLOCK_SIZE]byte)(C.malloc(C.TARNEL_BLOCK_SIZE))
 	defer C.free(unsafe.Pointer(block))
-	C.tarnel_parse(text, d.key, (*C.uint8_t)(unsafe.Pointer(block)))
-	checksumOK := C.tarnel_crc16((*C.uint8_t)(unsafe.Pointer(block)), C.TARNEL_BLOCK_SIZE) ==
-		C.TARNEL_CRC16_GOOD
-	// The uid is secret, and so, until accepted, are the counter and the
-	// session use: compared in constant time, with arithmetic.
-	uidOK := subtle.ConstantTimeCompare(block[:uidSize], d.uid[:]) == 1
-	counter := (uint32(block[6]) | uint32(block[7])<<8) & 0x7FFF
-	seen := counter<<8 | uint32(block[11])
-	newer := (d.last - seen) >> 31
-	C.explicit_bzero(unsafe.Pointer(block), C.TARNEL_BLOCK_SIZE)
-	switch {
-	case !checksumOK:
-		return "rejected: checksum"
-	case !uidOK:
-		return "rejected: uid"
-	case newer == 0:
-		return "rejected: replayed"
+	C.tarnel_parse(token, d.key, (*C.uint8_t)(unsafe.Pointer(block)))
+	// Every comparison folded into one value, branched on once.
+	badChecksum := nonzero(uint32(C.tarnel_crc16((*C.uint8_t)(unsafe.Pointer(block)),
+		C.TARNEL_BLOCK_SIZE)) ^ C.TARNEL_CRC16_GOOD)
+	uidDiff := uint32(0)
+	for i := 0; i < C.TARNEL_UID_SIZE; i++ {
+		uidDiff |= uint32(block[C.TARNEL_UID_OFFSET+i] ^ d.uid[i])
 	}
-	d.last = seen
-	return "accepted"
+	badUID := nonzero(uidDiff)
+	counter := (uint32(block[C.TARNEL_COUNTER_OFFSET]) |
+		uint32(block[C.TARNEL_COUNTER_OFFSET+1])<<8) & 0x7FFF
+	seen := counter<<8 | uint32(block[C.TARNEL_SESSION_USE_OFFSET])
+	// Both below 2^23: last - seen wraps, setting bit 31, when seen is new.
+	old := ((last - seen) >> 31) ^ 1
+	reason := badChecksum*checksum + (badChecksum^1)*badUID*wrongUID +
+		(badChecksum^1)*(badUID^1)*old*replayed
+	C.explicit_bzero(unsafe.Pointer(block), C.TARNEL_BLOCK_SIZE)
+	if reason != accepted {
+		return int(reason)
+	}
+	// The compare and the store in one step: the counter changes only
+	// from the value compared with, so that of two validations of this
+	// token at once, one stores it and the other finds it changed.
+	if !atomic.CompareAndSwapUint32(&d.last, last, seen) {
+		return replayed
+	}
+	return accepted
 }
 
+const sampleKey = "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b"
+const sampleToken = "jcrugtigeldcjtvthtuddvuneficbrbd"
+
+var sampleUID = [C.TARNEL_UID_SIZE]byte{0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42}
+
 func main() {
-	d := newDevice("ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b",
-		[uidSize]byte{0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42}, 41<<8)
-	defer d.wipe()
-	for _, otp := range []string{
-		"ccccccbcgujhjcrugtigeldcjtvthtuddvuneficbrbd", // a public id, then the token
-		"jcrugtigeldcjtvthtuddvuneficbrbd",             // the same token again
-		"j?rugtigeld!jtvthtuddvuneficbrbd",             // reads as the same bytes
-		"JCRUGTIGELDCJTVTHTUDDVUNEFICBRBD",             // another spelling of it
-		"jcrugtigeldcjtvthtuddvuneficbrb",              // one character short
-		"vcrugtigeldcjtvthtuddvuneficbrbd",             // one character changed
-	} {
-		fmt.Printf("%s: %s\n", otp, d.validate(otp))
+	s := &service{devices: map[string]*device{}}
+	defer func() {
+		for _, d := range s.devices {
+			d.wipe()
+		}
+	}()
+	// The sample device, whose last token had counter 41 (the sample token
+	// has 42, session use 2), another, one with the sample key but another
+	// uid; a key's text a digit short is refused.
+	if !s.store("ccccccbcgujh", sampleKey, sampleUID, 41<<8) ||
+		!s.store("cccccclvkfhu", "00112233445566778899aabbccddeeff", [C.TARNEL_UID_SIZE]byte{}, 0) ||
+		!s.store("ccccccdddddd", sampleKey, [C.TARNEL_UID_SIZE]byte{}, 0) ||
+		s.store("cccccccccccb", sampleKey[:31], sampleUID, 0) {
+		fmt.Println("could not store the devices, or stored a short key")
+		return
 	}
+	cases := []struct{ label, text string }{
+		{"the device's id and its token", "ccccccbcgujh" + sampleToken},
+		{"the same text again", "ccccccbcgujh" + sampleToken},
+		{"another device's id", "cccccclvkfhu" + sampleToken},
+		{"the id of a device with the same key", "ccccccdddddd" + sampleToken},
+		{"an unknown id", "cccccccccccc" + sampleToken},
+		{"a 13-character id", "cccccccbcgujh" + sampleToken},
+		{"the token alone", sampleToken},
+		{"an upper-case id", "CCCCCCBCGUJH" + sampleToken},
+		{"the token in upper case", "ccccccbcgujh" + strings.ToUpper(sampleToken)},
+		{"characters outside ModHex", "!! ;DROP----" + sampleToken},
+		{"100,000 x", strings.Repeat("x", 100000)},
+		{"a NUL in the id", "ccccccbcguj\x00" + sampleToken},
+		{"a NUL and more after the token", "ccccccbcgujh" + sampleToken + "\x00xyz"},
+		{"one character of the token changed", "ccccccbcgujhv" + sampleToken[1:]},
+	}
+	for _, c := range cases {
+		// The client is told the verdict; the log keeps the reason.
+		if reason := s.validate(c.text); reason == accepted {
+			fmt.Printf("%s: accepted\n", c.label)
+		} else {
+			fmt.Printf("%s: rejected (log: %s)\n", c.label, reasons[reason])
+		}
+	}
+
+	// The sample device as it was, then its token twice at once.
+	s.store("ccccccbcgujh", sampleKey, sampleUID, 41<<8)
+	var ready, done sync.WaitGroup
+	start := make(chan struct{})
+	results := make([]int, 2)
+	for i := range results {
+		ready.Add(1)
+		done.Add(1)
+		go func(i int) {
+			defer done.Done()
+			ready.Done()
+			<-start
+			results[i] = s.validate("ccccccbcgujh" + sampleToken)
+		}(i)
+	}
+	ready.Wait()
+	close(start)
+	done.Wait()
+	count := 0
+	for _, r := range results {
+		if r == accepted {
+			count++
+		}
+	}
+	fmt.Printf("two validations of one token at once: %d accepted\n", count)
 }
