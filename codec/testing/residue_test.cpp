@@ -57,8 +57,9 @@ constexpr size_t kStackSize = 64 * 1024;
 constexpr uint8_t kFill = 0x5A;
 // The codecs run on every length from 0 to kMaxBytes bytes: past two
 // vectors of characters, so that every way a text can end inside one is
-// tried.
-constexpr size_t kMaxBytes = 40;
+// tried, and past the checksum's first fold of four blocks after a first
+// one (80 bytes), so that each of its ways through is.
+constexpr size_t kMaxBytes = 100;
 constexpr size_t kOutSize = 2 * kMaxBytes + 1;
 
 // What one call left. Globals, since the call runs in a context of its own.
