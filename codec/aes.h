@@ -22,8 +22,8 @@ enum class AesBackend : unsigned char {
   kAesNi,     // x86 AES instructions (AES-NI), round keys in registers
   kArmv8,     // ARMv8 Cryptography Extensions, round keys in registers
   kPortable,  // bitsliced portable C (BearSSL aes_ct64)
+  kCount,     // not a row: how many there are, which sizes the table
 };
-constexpr size_t kAesBackendCount = 3;
 
 // Decrypts the kBlockSize bytes at in under the kKeySize bytes of key and
 // writes kBlockSize bytes to out. out may be in or key (both are read
@@ -33,7 +33,7 @@ constexpr size_t kAesBackendCount = 3;
 using BlockFunction = void (*)(uint8_t *out, const uint8_t *in, const uint8_t *key);
 
 // The backends, fastest first, each a BlockFunction with its wipes.
-extern const Path<BlockFunction> kAesBackends[kAesBackendCount];
+extern const Path<BlockFunction> kAesBackends[static_cast<size_t>(AesBackend::kCount)];
 
 inline const auto &table(AesBackend) { return kAesBackends; }
 

@@ -37,7 +37,7 @@ constexpr unsigned kPclmulNeeds = kCpuPclmul | kCpuNever;
 
 }  // namespace
 
-constexpr Path<Crc16Function> kCrc16Paths[kCrc16PathCount] = {
+constexpr Path<Crc16Function> kCrc16Paths[] = {
     {"Pclmul", crc16_pclmul, kPclmulNeeds, 0},
     {"Pmull", crc16_pmull, kCpuArmv8Pmull, 0},
     {"Portable", crc16_portable, 0, 0},

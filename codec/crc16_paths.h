@@ -20,15 +20,15 @@ enum class Crc16Path : unsigned char {
   kPmull,
   // Every CPU: a byte at a time, in shifts and XORs.
   kPortable,
+  kCount,  // not a row: how many there are, which sizes the table
 };
-constexpr size_t kCrc16PathCount = 3;
 
 // tarnel_crc16's signature and contract (tarnel.h). Each clears the
 // registers that held data before it returns.
 using Crc16Function = uint16_t (*)(const uint8_t *data, size_t n);
 
 // The paths, fastest first.
-extern const Path<Crc16Function> kCrc16Paths[kCrc16PathCount];
+extern const Path<Crc16Function> kCrc16Paths[static_cast<size_t>(Crc16Path::kCount)];
 
 inline const auto &table(Crc16Path) { return kCrc16Paths; }
 

@@ -95,7 +95,7 @@ constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
 
 }  // namespace
 
-constexpr Path<Decoders> kDecodePaths[kDecodePathCount] = {
+constexpr Path<Decoders> kDecodePaths[] = {
     {"Avx2", {decode_avx2<Hex, blocks::Hex>, decode_avx2<Modhex, blocks::Modhex>}, kAvx2Blocks, 0},
     {"Ssse3",
      {decode_ssse3<Hex, blocks::Hex>, decode_ssse3<Modhex, blocks::Modhex>},

@@ -22,8 +22,8 @@ enum class DecodePath : unsigned char {
   // Every CPU of the target: decode.h's decoder for it (SSE2 on x86-64,
   // NEON on aarch64, the 64-bit lanes elsewhere).
   kBaseline,
+  kCount,  // not a row: how many there are, which sizes the table
 };
-constexpr size_t kDecodePathCount = 3;
 
 // The decoders' signature and contract (tarnel.h). Each clears the
 // registers before it returns.
@@ -36,7 +36,7 @@ struct Decoders {
 };
 
 // The paths of both decoders, fastest first: AVX2, SSSE3, the baseline.
-extern const Path<Decoders> kDecodePaths[kDecodePathCount];
+extern const Path<Decoders> kDecodePaths[static_cast<size_t>(DecodePath::kCount)];
 
 inline const auto &table(DecodePath) { return kDecodePaths; }
 

@@ -17,7 +17,7 @@ constexpr unsigned kFused = kCpuAesNi | kCpuNever;
 
 }  // namespace
 
-constexpr Path<ParseFunction> kParsePaths[kParsePathCount] = {
+constexpr Path<ParseFunction> kParsePaths[] = {
     {"Avx2Assist", parse_avx2<Schedule::kKeygenAssist>, kFused | kCpuAvx2, kCpuAmd},
     {"Avx2Enclast", parse_avx2<Schedule::kEnclast>, kFused | kCpuAvx2, 0},
     {"Ssse3Assist", parse_ssse3<Schedule::kKeygenAssist>, kFused, kCpuAmd},

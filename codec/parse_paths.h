@@ -28,8 +28,8 @@ enum class ParsePath : unsigned char {
   kDecodeThenAesNi,  // and the fused paths' way with a token shorter than 32
   kDecodeThenArmv8,
   kDecodeThenPortable,
+  kCount,  // not a row: how many there are, which sizes the table
 };
-constexpr size_t kParsePathCount = 7;
 
 // tarnel_parse's signature and contract.
 using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *dst);
@@ -38,7 +38,7 @@ using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *d
 // the AVX2 decoder where it has AVX2, and the schedule that its vendor
 // runs fastest (AESKEYGENASSIST on AMD's, PSHUFB + AESENCLAST elsewhere);
 // else the AES backend's own.
-extern const Path<ParseFunction> kParsePaths[kParsePathCount];
+extern const Path<ParseFunction> kParsePaths[static_cast<size_t>(ParsePath::kCount)];
 
 inline const auto &table(ParsePath) { return kParsePaths; }
 
