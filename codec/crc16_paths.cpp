@@ -29,11 +29,7 @@ uint16_t crc16_portable(const uint8_t *data, size_t n) {
 
 // 32-bit x86 CPUs have PCLMULQDQ too, but the path is x86-64's. PMULL's
 // bit is set on aarch64 alone.
-#if defined(__x86_64__)
-constexpr unsigned kPclmulNeeds = kCpuPclmul;
-#else
-constexpr unsigned kPclmulNeeds = kCpuPclmul | kCpuNever;
-#endif
+constexpr unsigned kPclmulNeeds = needs_code(kX86_64, kCpuPclmul);
 
 }  // namespace
 

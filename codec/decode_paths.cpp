@@ -73,8 +73,6 @@ template <typename Vector, typename Block>
   finish<Vector, kAfterAvx>(dst, text, n, done);
 }
 
-constexpr unsigned kSsse3Blocks = kCpuSsse3;
-constexpr unsigned kAvx2Blocks = kCpuAvx2;
 #else
 // Never run: their rows need what no CPU of this target has.
 template <typename Vector, typename Block>
@@ -89,17 +87,18 @@ namespace blocks {
 using Hex = void;
 using Modhex = void;
 }  // namespace blocks
-constexpr unsigned kSsse3Blocks = kCpuSsse3 | kCpuNever;
-constexpr unsigned kAvx2Blocks = kCpuAvx2 | kCpuNever;
 #endif
 
 }  // namespace
 
 constexpr Path<Decoders> kDecodePaths[] = {
-    {"Avx2", {decode_avx2<Hex, blocks::Hex>, decode_avx2<Modhex, blocks::Modhex>}, kAvx2Blocks, 0},
+    {"Avx2",
+     {decode_avx2<Hex, blocks::Hex>, decode_avx2<Modhex, blocks::Modhex>},
+     needs_code(kX86_64, kCpuAvx2),
+     0},
     {"Ssse3",
      {decode_ssse3<Hex, blocks::Hex>, decode_ssse3<Modhex, blocks::Modhex>},
-     kSsse3Blocks,
+     needs_code(kX86_64, kCpuSsse3),
      0},
     {"Baseline", {decode_baseline<Hex>, decode_baseline<Modhex>}, 0, 0},
 };

@@ -9,11 +9,7 @@ namespace {
 using aes_ni::Schedule;
 
 // The fused paths' code exists on x86-64 alone.
-#if defined(__x86_64__)
-constexpr unsigned kFused = kCpuAesNi;
-#else
-constexpr unsigned kFused = kCpuAesNi | kCpuNever;
-#endif
+constexpr unsigned kFused = needs_code(kX86_64, kCpuAesNi);
 
 }  // namespace
 

@@ -16,6 +16,20 @@
 
 namespace tarnel {
 
+// Whether this build's target is x86-64, where the library's x86-64 paths
+// have code.
+#if defined(__x86_64__)
+constexpr bool kX86_64 = true;
+#else
+constexpr bool kX86_64 = false;
+#endif
+
+// What a row needs: its features where the target has code for it, or
+// also kCpuNever, which no CPU has, where it has none.
+constexpr unsigned needs_code(bool has_code, unsigned features) {
+  return has_code ? features : features | kCpuNever;
+}
+
 template <typename Function>
 struct Path {
   const char *name;
