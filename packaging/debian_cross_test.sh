@@ -9,9 +9,21 @@
 # valgrind among them kept. The target's programs must run here: i386 on
 # an x86-64 kernel does natively.
 #
-# Run as root on a Debian machine. Usage: debian_cross_test.sh [ARCH]
+# A target's library must be the same version as the host's (Multi-Arch:
+# same), so installing it may upgrade the host's: libc6 and libc6-dbg,
+# whose symbols valgrind reads at every start, replaced under programs
+# that are running. --install-only installs them and stops, for a caller
+# that does so before it runs anything else; the build then finds them.
+#
+# Run as root on a Debian machine.
+# Usage: debian_cross_test.sh [--install-only] [ARCH]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+install_only=false
+if [ "${1-}" = --install-only ]; then
+  install_only=true
+  shift
+fi
 arch=${1:-i386}
 work=$PWD/build/debian-$arch
 rm -rf "$work"
@@ -26,6 +38,10 @@ apt-get update -qq
 apt-get install -y -qq --no-install-recommends "crossbuild-essential-$arch" >/dev/null
 (cd "$work/src" && apt-get build-dep -y -qq -a "$arch" ./ >/dev/null)
 command -v valgrind >/dev/null || { echo "the cross build dependencies removed valgrind"; exit 1; }
+if $install_only; then
+  echo "debian $arch: build dependencies installed"
+  exit 0
+fi
 
 (cd "$work/src" && dpkg-buildpackage -a "$arch" -us -uc -b >"$work/build.log" 2>&1) ||
   { tail -n 80 "$work/build.log"; exit 1; }
