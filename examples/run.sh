@@ -66,12 +66,22 @@ one_branch() {
     END { if (!bad && branches != 1) print "no branch on the verdict"; exit (bad || branches != 1) }' \
     <<<"$listing"
 }
+# The package links a program with -z now (tarnel.pc's Libs, the CMake
+# targets' link options): bound lazily, a first call would run the dynamic
+# linker's resolver, which saves the caller's registers on the stack, a
+# key's bytes among them where the caller had just copied it.
+binds_now() {
+  readelf -d "$1" | grep -Eq '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' && return
+  echo "$2: not linked with -z now"
+  failed=1
+}
 for compiler in gcc clang; do
   command -v "$compiler" >/dev/null || continue
   # shellcheck disable=SC2046  # pkg-config's flags are words
   "$compiler" -std=c11 -O2 -Wall -Wextra -Werror -pthread -o "$work/validate-$compiler" \
     "$examples/c/validate.c" $(pkg-config --cflags --libs tarnel sqlite3)
   check "C, pkg-config, $compiler -O2" "$work/validate-$compiler"
+  binds_now "$work/validate-$compiler" "C, pkg-config, $compiler -O2"
   if [ "$(uname -m)" = x86_64 ] && command -v objdump >/dev/null; then
     if out=$(one_branch "$work/validate-$compiler"); then
       echo "C, $compiler -O2: one branch on the verdict"
@@ -87,6 +97,8 @@ cmake -S "$examples/cmake" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
 cmake --build "$work/cmake" >/dev/null
 check "CMake, tarnel::tarnel" "$work/cmake/validate_shared"
 check "CMake, tarnel::tarnel_static" "$work/cmake/validate_static"
+binds_now "$work/cmake/validate_shared" "CMake, tarnel::tarnel"
+binds_now "$work/cmake/validate_static" "CMake, tarnel::tarnel_static"
 if readelf -d "$work/cmake/validate_static" | grep -q 'libtarnel'; then
   echo "CMake, tarnel::tarnel_static: linked to the shared library"
   failed=1
@@ -94,6 +106,10 @@ fi
 
 check "Python, ctypes" python3 "$examples/python/validate.py"
 
-GOCACHE="$work/go-cache" GOPATH="$work/go" GOFLAGS=-buildvcs=false \
-  check "Go, cgo" go run "$examples/go/validate.go"
+# cgo takes from pkg-config only the linker flags that it knows, and Go
+# 1.19 does not know -z now: it is allowed by name.
+GOCACHE="$work/go-cache" GOPATH="$work/go" GOFLAGS=-buildvcs=false CGO_LDFLAGS_ALLOW='-Wl,-z,now' \
+  go build -o "$work/validate-go" "$examples/go/validate.go"
+check "Go, cgo" "$work/validate-go"
+binds_now "$work/validate-go" "Go, cgo"
 exit "$failed"

@@ -100,8 +100,9 @@ TARNEL_API TARNEL_NONNULL void tarnel_modhex_encode(char *dst, const uint8_t *sr
  * leave dirty: nothing of the key stays behind but the caller's own copy.
  * That copy includes what the caller holds in its registers at the call,
  * which the dynamic linker may save on the stack on a lazily bound first
- * call; link with -z now to avoid that (Debian's dpkg-buildflags add it
- * with hardening=+all or +bindnow, not by default). A block that passes
+ * call; a program linked with -z now binds every call at its start and
+ * so avoids that: pkg-config's tarnel.pc and the CMake package link it so,
+ * and a program linked otherwise must add it. A block that passes
  * its checksum was made under the key, but may be a replay: a service
  * also compares its uid and its counter and session use with those it
  * holds, in constant time, and checks the token's length and alphabet

@@ -17,7 +17,9 @@
 // never moves, and are wiped after use; the key's text, like any string
 // the program held, stays until its memory is reused.
 //
-// Run with: go run validate.go (pkg-config finds the library).
+// Run with: CGO_LDFLAGS_ALLOW='-Wl,-z,now' go run validate.go (pkg-config
+// finds the library, and links the program with -z now, a flag that cgo
+// takes from pkg-config only where it is allowed by name).
 package main
 
 // #cgo pkg-config: tarnel
