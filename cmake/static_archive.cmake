@@ -7,7 +7,8 @@
 # members of the ARCHIVES that they need, joined by ld -r, in which every
 # global symbol but the names that the version script exports is made
 # local, so that a program linking, say, BearSSL itself meets none of
-# ours. TARGET builds it with ALL.
+# ours. TARGET builds it with ALL, and fails where the object calls an
+# instrumentation runtime (check_uninstrumented.cmake).
 function(tarnel_static_archive target output)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXPORTS" "OBJECTS;ARCHIVES")
   set(joined ${CMAKE_CURRENT_BINARY_DIR}/${target}-joined.o)
@@ -37,6 +38,8 @@ function(tarnel_static_archive target output)
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${output}
     COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${joined} ${objects} ${archives}
+    COMMAND ${CMAKE_COMMAND} -DOBJECT=${joined} -DNM=${CMAKE_NM}
+            -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_uninstrumented.cmake
     COMMAND ${CMAKE_OBJCOPY} --wildcard --keep-global-symbols=${keep} ${joined}
     COMMAND ${CMAKE_AR} rcD ${output} ${joined}
     COMMAND ${CMAKE_RANLIB} -D ${output}

@@ -35,10 +35,10 @@ using BlockFunction = void (*)(uint8_t *out, const uint8_t *in, const uint8_t *k
 // The backends, fastest first, each a BlockFunction with its wipes.
 extern const Path<BlockFunction> kAesBackends[static_cast<size_t>(AesBackend::kCount)];
 
-inline const auto &table(AesBackend) { return kAesBackends; }
+[[gnu::always_inline]] inline const auto &table(AesBackend) { return kAesBackends; }
 
 // Decrypts with backend, which must be available: as BlockFunction.
-inline void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in,
+[[gnu::always_inline]] inline void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in,
                               const uint8_t *key) {
   row(backend).function(out, in, key);
 }

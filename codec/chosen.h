@@ -28,21 +28,23 @@ T kept(std::atomic<T> &slot, T (*compute)()) {
 // Chooses the function, keeps it in slot and calls it. Out of line, so
 // that the caller's own path stays a load and a jump; the arguments come
 // first, where the caller has them (the first argument registers), so
-// that neither path moves them.
+// that neither path moves them. The slot is a plain pointer read and
+// written by the compiler's atomic builtins: std::atomic's members are
+// functions, which a build that turns inlining off (-fno-inline) calls.
 template <typename Function, typename... Args>
-[[gnu::noinline, gnu::cold]] auto choose_and_call(Args... args, std::atomic<Function> &slot,
+[[gnu::noinline, gnu::cold]] auto choose_and_call(Args... args, Function &slot,
                                                   Function (*choose)()) {
   const Function function = choose();
-  slot.store(function, std::memory_order_relaxed);
+  __atomic_store_n(&slot, function, __ATOMIC_RELAXED);
   return function(args...);
 }
 
 // Calls the function in slot with args, choosing it by choose if there is
 // none yet. Both calls are tail calls.
 template <typename Function, typename... Args>
-[[gnu::always_inline]] inline auto call_chosen(std::atomic<Function> &slot, Function (*choose)(),
+[[gnu::always_inline]] inline auto call_chosen(Function &slot, Function (*choose)(),
                                                Args... args) {
-  const Function function = slot.load(std::memory_order_relaxed);
+  const Function function = __atomic_load_n(&slot, __ATOMIC_RELAXED);
   if (function != nullptr) {
     return function(args...);
   }
@@ -54,7 +56,7 @@ template <typename Function, typename... Args>
 // of this operation's own (one for each choose).
 template <auto choose, typename... Args>
 [[gnu::always_inline]] inline auto call_kept(Args... args) {
-  static constinit std::atomic<decltype(choose())> slot{nullptr};
+  static constinit decltype(choose()) slot = nullptr;
   return call_chosen(slot, choose, args...);
 }
 

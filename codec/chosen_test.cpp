@@ -40,7 +40,7 @@ Function choose() {
 }
 
 TEST(CallChosen, ChosenOnceThenCalledWithItsArguments) {
-  std::atomic<Function> slot{nullptr};
+  Function slot = nullptr;
   g_chosen = 0;
   int sum = 0;
   for (int call = 0; call < 1000; ++call) {
@@ -48,7 +48,7 @@ TEST(CallChosen, ChosenOnceThenCalledWithItsArguments) {
   }
   EXPECT_EQ(g_chosen, 1);
   EXPECT_EQ(sum, 999 * 1000);
-  EXPECT_EQ(slot.load(), add);
+  EXPECT_EQ(slot, add);
 }
 
 // Each table of paths: its choice is the one for this CPU's features, the

@@ -30,7 +30,7 @@ using Crc16Function = uint16_t (*)(const uint8_t *data, size_t n);
 // The paths, fastest first.
 extern const Path<Crc16Function> kCrc16Paths[static_cast<size_t>(Crc16Path::kCount)];
 
-inline const auto &table(Crc16Path) { return kCrc16Paths; }
+[[gnu::always_inline]] inline const auto &table(Crc16Path) { return kCrc16Paths; }
 
 // The carry-less paths' functions (crc16_pclmul.cpp, crc16_pmull.cpp),
 // each trapping on a target that has no code for it.

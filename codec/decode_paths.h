@@ -38,11 +38,11 @@ struct Decoders {
 // The paths of both decoders, fastest first: AVX2, SSSE3, the baseline.
 extern const Path<Decoders> kDecodePaths[static_cast<size_t>(DecodePath::kCount)];
 
-inline const auto &table(DecodePath) { return kDecodePaths; }
+[[gnu::always_inline]] inline const auto &table(DecodePath) { return kDecodePaths; }
 
 // The hex and the ModHex decoder of path, which must be available.
-inline DecodeFunction hex_decoder(DecodePath path) { return row(path).function.hex; }
-inline DecodeFunction modhex_decoder(DecodePath path) { return row(path).function.modhex; }
+[[gnu::always_inline]] inline DecodeFunction hex_decoder(DecodePath path) { return row(path).function.hex; }
+[[gnu::always_inline]] inline DecodeFunction modhex_decoder(DecodePath path) { return row(path).function.modhex; }
 
 }  // namespace tarnel
 

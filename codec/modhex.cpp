@@ -14,7 +14,7 @@ namespace {
 
 // The ModHex letter of the nibble v (0 to 15), c b d e f g h i j k l n r t
 // u v: d to l and t to v are runs, c, b, n and r stand alone.
-constexpr char modhex_letter(unsigned v) {
+[[gnu::always_inline]] constexpr char modhex_letter(unsigned v) {
   using tarnel::ct::equal_mask;
   using tarnel::ct::range_mask;
   return static_cast<char>((equal_mask(v, 0) & 'c') | (equal_mask(v, 1) & 'b') |

@@ -40,10 +40,10 @@ using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *d
 // else the AES backend's own.
 extern const Path<ParseFunction> kParsePaths[static_cast<size_t>(ParsePath::kCount)];
 
-inline const auto &table(ParsePath) { return kParsePaths; }
+[[gnu::always_inline]] inline const auto &table(ParsePath) { return kParsePaths; }
 
 // tarnel_parse on path, which must be available.
-inline void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
+[[gnu::always_inline]] inline void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
   row(path).function(token, key, dst);
 }
 

@@ -58,7 +58,7 @@ constexpr size_t path_for(const Path<Function> (&table)[kRows], unsigned feature
 // table(Id) is declared beside the table (aes.h, parse_paths.h,
 // decode_paths.h), and these serve every operation.
 template <typename Id>
-const auto &row(Id id) {
+[[gnu::always_inline]] inline const auto &row(Id id) {
   return table(id)[static_cast<size_t>(id)];
 }
 // Whether a CPU with the features given (cpu.h's bits) runs row id, and

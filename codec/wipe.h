@@ -37,7 +37,7 @@ extern "C" void tarnel_burn_stack(size_t depth);
 // tail call, which would start the burn at the caller's own entry
 // and leave the bottom depth bytes' worth of its frame short.
 template <size_t depth>
-inline void burn_stack() {
+[[gnu::always_inline]] inline void burn_stack() {
   static_assert(depth % 16 == 0 && depth < 4096, "whole 16-byte stores within one page");
   tarnel_burn_stack(depth);
   asm volatile("" : : : "memory");
@@ -45,7 +45,7 @@ inline void burn_stack() {
 
 // Where nothing is left to burn.
 template <>
-inline void burn_stack<0>() {}
+[[gnu::always_inline]] inline void burn_stack<0>() {}
 
 // The registers that a callee may leave holding its data and that the
 // calling convention lets a call clobber, zeroed by assembly inlined
@@ -154,13 +154,13 @@ template <bool kAvx = false>
                : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
 }
 #else
-inline void clear_sse_registers() {}
+[[gnu::always_inline]] inline void clear_sse_registers() {}
 #endif
 
 // Zeros bytes in memory; the empty asm claims to read them, so that the
 // stores are not dropped as dead.
 template <typename T, size_t n>
-inline void wipe(T (&bytes)[n]) {
+[[gnu::always_inline]] inline void wipe(T (&bytes)[n]) {
   for (T &byte : bytes) {
     byte = T{};
   }

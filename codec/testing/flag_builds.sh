@@ -5,7 +5,10 @@
 # with flags that change what the compiler does by itself: a tuning that
 # drops VZEROUPPER, a Release at -Os or -O0, link-time optimisation, a
 # stack protector on every function, pattern-initialised locals, explicit
-# -m<isa> options ahead of the library's baseline, and each architecture's
+# -m<isa> options ahead of the library's baseline, flags that add calls or
+# counters (-fno-inline, -ftrapv, -finstrument-functions, coverage and
+# profiling, a safe stack: each neutralised for the library's code,
+# codec/CMakeLists.txt says how), and each architecture's
 # Debian flags with what other distributions add (stack-clash protection,
 # _FORTIFY_SOURCE=3, CET, branch protection). Each build runs the codec's
 # tests: residue, the disassembly checks, constant flow where valgrind
@@ -40,6 +43,14 @@ builds=(
   "protector-all|gcc|RelWithDebInfo|-fstack-protector-all|"
   "pattern-init|clang|RelWithDebInfo|-ftrivial-auto-var-init=pattern|"
   "explicit-isa|gcc|RelWithDebInfo|-march=x86-64-v3 $isa|"
+  "no-inline-gcc|gcc|RelWithDebInfo|-fno-inline|"
+  "no-inline-clang|clang|RelWithDebInfo|-fno-inline|"
+  "trapv|gcc|RelWithDebInfo|-ftrapv|"
+  "trapv-clang|clang|RelWithDebInfo|-ftrapv|"
+  "instrument-functions|gcc|RelWithDebInfo|-finstrument-functions|"
+  "coverage|gcc|Debug|--coverage|"
+  "profile-generate-clang|clang|RelWithDebInfo|-fprofile-instr-generate -fcoverage-mapping|"
+  "safe-stack-clang|clang|RelWithDebInfo|-fsanitize=safe-stack|"
   "amd64-distro|gcc|None|$(flags_for amd64 "-fcf-protection")|"
   "i686-distro|cross:i686|None|$(flags_for i386 "-fcf-protection -msse -msse2 -mmmx -maes -mpclmul")|"
   "aarch64-distro|cross:aarch64|None|$(flags_for arm64 "-mbranch-protection=standard")|"
