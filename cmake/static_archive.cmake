@@ -1,7 +1,8 @@
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
 # tarnel_static_archive(TARGET OUTPUT OBJECTS <object libraries>
-#                       ARCHIVES <static libraries> EXPORTS <version script>)
+#                       ARCHIVES <static libraries> EXPORTS <version script>
+#                       [LINK_OPTIONS <ld -r options>])
 #
 # Builds OUTPUT, a static archive of one object: the OBJECTS and the
 # members of the ARCHIVES that they need, joined by ld -r, in which every
@@ -10,7 +11,7 @@
 # ours. TARGET builds it with ALL, and fails where the object calls an
 # instrumentation runtime (check_uninstrumented.cmake).
 function(tarnel_static_archive target output)
-  cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXPORTS" "OBJECTS;ARCHIVES")
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "EXPORTS" "OBJECTS;ARCHIVES;LINK_OPTIONS")
   set(joined ${CMAKE_CURRENT_BINARY_DIR}/${target}-joined.o)
   set(keep ${CMAKE_CURRENT_BINARY_DIR}/${target}-exports.txt)
   # The exported names, from the version script's lines "  name;".
@@ -37,7 +38,7 @@ function(tarnel_static_archive target output)
   endforeach()
   add_custom_command(OUTPUT ${output}
     COMMAND ${CMAKE_COMMAND} -E rm -f ${output}
-    COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib -o ${joined} ${objects} ${archives}
+    COMMAND ${CMAKE_CXX_COMPILER} -r -nostdlib ${arg_LINK_OPTIONS} -o ${joined} ${objects} ${archives}
     COMMAND ${CMAKE_COMMAND} -DOBJECT=${joined} -DNM=${CMAKE_NM}
             -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check_uninstrumented.cmake
     COMMAND ${CMAKE_OBJCOPY} --wildcard --keep-global-symbols=${keep} ${joined}
