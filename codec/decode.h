@@ -97,7 +97,7 @@ using Modhex = lanes::Modhex;
 // then burned.
 // Elsewhere the decoder works in registers alone.
 #if defined(__i386__)
-constexpr size_t kDecodeStackDepth = 1536;
+constexpr size_t kDecodeStackDepth = 1536 + kSanitizerDepth;
 
 template <typename Alphabet>
 [[gnu::noinline]] void decode_nibbles_outlined(uint8_t *dst, const char *text, size_t n) {

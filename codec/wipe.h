@@ -21,9 +21,24 @@ namespace tarnel {
 // registers, spills round keys to 144 bytes. On x86-64 it keeps them in
 // registers and needs no burn. A burn deeper than a page would need
 // probing under -fstack-clash-protection, as a frame that size does.
-constexpr size_t kPortableStackDepth = 2560;
+//
+// AddressSanitizer, in a test build, puts a red zone around every local
+// that a frame has: clang 14's build of the portable backend reaches 2728
+// bytes below its caller. There every burn is a kilobyte deeper.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr size_t kSanitizerDepth = 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr size_t kSanitizerDepth = 1024;
+#else
+constexpr size_t kSanitizerDepth = 0;
+#endif
+#else
+constexpr size_t kSanitizerDepth = 0;
+#endif
+constexpr size_t kPortableStackDepth = 2560 + kSanitizerDepth;
 #if defined(__i386__)
-constexpr size_t kAesNiStackDepth = 512;
+constexpr size_t kAesNiStackDepth = 512 + kSanitizerDepth;
 #else
 constexpr size_t kAesNiStackDepth = 0;
 #endif

@@ -12,6 +12,7 @@
 // unused before memcheck sees its address.
 #include <valgrind/memcheck.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -105,7 +106,9 @@ bool decoder_over_secret_texts(tarnel_test::Decoder decode, const char *alphabet
         uint8_t out[kMaxBytes];
         decode(out, text, n);
         declassify(out, sizeof out);
-        all_right = all_right && std::memcmp(out, expected.data(), n) == 0;
+        // (n may be 0, where an empty vector's data() is null, which memcmp
+        // must not be given.)
+        all_right = all_right && std::equal(expected.begin(), expected.end(), out);
       }
     }
   }

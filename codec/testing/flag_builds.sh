@@ -43,6 +43,8 @@ builds=(
   "protector-all|gcc|RelWithDebInfo|-fstack-protector-all|"
   "pattern-init|clang|RelWithDebInfo|-ftrivial-auto-var-init=pattern|"
   "explicit-isa|gcc|RelWithDebInfo|-march=x86-64-v3 $isa|"
+  "asan-clang|clang|RelWithDebInfo||-DTARNEL_SANITIZE=ON"
+  "native|gcc|RelWithDebInfo|-march=native|"
   "cet|gcc|RelWithDebInfo|-fcf-protection|"
   "cet-clang|clang|RelWithDebInfo|-fcf-protection|"
   "no-inline-gcc|gcc|RelWithDebInfo|-fno-inline|"

@@ -48,6 +48,17 @@
 #include "test_support.h"
 #include "wipe.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNEL_TEST_ASAN_INTERFACE 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNEL_TEST_ASAN_INTERFACE 1
+#endif
+#endif
+#if defined(TARNEL_TEST_ASAN_INTERFACE)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace {
 
 using tarnel_test::Block;
@@ -437,6 +448,24 @@ std::vector<std::string> differential(tarnel_test::Call call, Input takes, Block
 // First in the file, so that the first calls of the process are these:
 // that is when the lazy binding runs. The caller's own copy of the key,
 // put into every vector register just before, must not count.
+// AddressSanitizer with detect_stack_use_after_return=1 gives each frame
+// a place in its fake stack, memory of its own away from the thread's
+// stack, where no burn reaches: a sanitizer build so run is out of the
+// promise's scope (SECURITY.md), and these tests say so and stop.
+class OutOfScope : public testing::Environment {
+ public:
+  void SetUp() override {
+#if defined(TARNEL_TEST_ASAN_INTERFACE)
+    if (__asan_get_current_fake_stack() != nullptr) {
+      GTEST_SKIP() << "ASan's detect_stack_use_after_return moves frames to its fake stack, "
+                      "which no burn reaches: out of scope";
+    }
+#endif
+  }
+};
+const testing::Environment *const g_out_of_scope =
+    testing::AddGlobalTestEnvironment(new OutOfScope);
+
 TEST(Residue, NothingOfTheKeyAfterTheFirstCalls) {
   use_token(0);
   for (const Case &c : kCases) {
