@@ -53,7 +53,14 @@ extern "C" {
 enum {
   TARNEL_BLOCK_SIZE = 16,  /* bytes of one AES block */
   TARNEL_KEY_SIZE = 16,    /* bytes of an AES-128 key */
-  TARNEL_TOKEN_LENGTH = 32 /* ModHex characters of one token */
+  TARNEL_TOKEN_LENGTH = 32, /* ModHex characters of one token */
+  /* Bytes of stack that a call may use below its caller's stack pointer,
+   * its return address included, on every architecture the library is
+   * built for (x86-64, i686, aarch64, s390x): the deepest frame of its
+   * paths, or the burn that follows the portable cipher. A thread that
+   * calls the library keeps this much free; a build under AddressSanitizer
+   * needs a kilobyte more. */
+  TARNEL_STACK_NEEDED = 3584
 };
 
 /* The fields of a decrypted block, by their first byte; each field of

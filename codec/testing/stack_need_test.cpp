@@ -1,0 +1,136 @@
+// SPDX-FileCopyrightText: 2026 The inspect-token developers
+// SPDX-License-Identifier: MIT
+// Every path of every operation runs on a stack that leaves it exactly
+// TARNEL_STACK_NEEDED bytes below its caller, with an unmapped page under
+// them: a frame or a burn that reached deeper would fault here, as it
+// would on a thread whose stack was sized by tarnel.h.
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <alloca.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "aes.h"
+#include "backends.h"
+#include "crc16_paths.h"
+#include "decode_paths.h"
+#include "parse_paths.h"
+#include "sanitizers.h"
+#include "tarnel.h"
+
+namespace {
+
+using tarnel_test::kAddressSanitizer;
+
+// The stack the call runs on, its lowest mapped byte, and what it ran.
+struct Run {
+  std::function<void()> call;
+  uintptr_t low;
+  uintptr_t left;  // bytes below the stack pointer at the call
+  ucontext_t back;
+};
+Run *g_run = nullptr;
+
+// On the small stack: takes all of it but TARNEL_STACK_NEEDED bytes, then
+// calls. alloca returns the stack pointer's new value, or just above it.
+void on_small_stack() {
+  char here = 0;
+  const uintptr_t sp = reinterpret_cast<uintptr_t>(&here);
+  const size_t take = sp - g_run->low - TARNEL_STACK_NEEDED;
+  auto *taken = static_cast<volatile char *>(alloca(take));
+  taken[0] = 0;
+  g_run->left = reinterpret_cast<uintptr_t>(taken) - g_run->low;
+  g_run->call();
+}
+
+// Runs call on a stack of its own, 64 KiB above a page that is not mapped.
+uintptr_t run_on_small_stack(std::function<void()> call) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  const size_t size = 64 * 1024;
+  void *base = mmap(nullptr, page + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                    -1, 0);
+  EXPECT_NE(base, MAP_FAILED);
+  EXPECT_EQ(mprotect(base, page, PROT_NONE), 0);
+  Run run{std::move(call), reinterpret_cast<uintptr_t>(base) + page, 0, {}};
+  g_run = &run;
+  ucontext_t context{};
+  getcontext(&context);
+  context.uc_stack.ss_sp = static_cast<char *>(base) + page;
+  context.uc_stack.ss_size = size;
+  context.uc_link = &run.back;
+  makecontext(&context, on_small_stack, 0);
+  swapcontext(&run.back, &context);
+  munmap(base, page + size);
+  return run.left;
+}
+
+const char kToken[] = TARNEL_SAMPLE_TOKEN;
+const char kKeyText[] = TARNEL_SAMPLE_KEY;
+
+struct Case {
+  std::string name;
+  bool runs_here;
+  std::function<void()> call;
+};
+
+std::vector<Case> every_path() {
+  static uint8_t key[TARNEL_KEY_SIZE];
+  static uint8_t out[64];
+  static char text[2 * sizeof out + 1];
+  tarnel_hex_decode(key, kKeyText, sizeof key);
+  std::vector<Case> all = {
+      {"tarnel_parse", true, [] { tarnel_parse(kToken, key, out); }},
+      {"tarnel_hex_decode", true, [] { tarnel_hex_decode(out, kKeyText, TARNEL_KEY_SIZE); }},
+      {"tarnel_modhex_decode", true, [] { tarnel_modhex_decode(out, kToken, TARNEL_BLOCK_SIZE); }},
+      {"tarnel_modhex_encode", true, [] { tarnel_modhex_encode(text, key, sizeof key); }},
+      {"tarnel_crc16", true, [] { out[0] = static_cast<uint8_t>(tarnel_crc16(key, sizeof key)); }},
+  };
+  for (const auto &row : tarnel_test::kPaths) {
+    all.push_back({"parse " + row.name, row.runs_here(),
+                   [id = row.id] { tarnel::parse_with(id, kToken, key, out); }});
+  }
+  for (const auto &row : tarnel_test::kBackends) {
+    all.push_back({"backend " + row.name, row.runs_here(),
+                   [id = row.id] { tarnel::aes_decrypt_block(id, out, out + 16, key); }});
+  }
+  for (const auto &row : tarnel_test::kDecoders) {
+    all.push_back({"decoder " + row.name, row.runs_here(), [f = row.decoder()] {
+                     f(out, kToken, TARNEL_BLOCK_SIZE);
+                   }});
+  }
+  for (const auto &row : tarnel_test::kCrc16Paths) {
+    all.push_back({"checksum " + row.name, row.runs_here(), [f = tarnel::row(row.id).function] {
+                     out[0] = static_cast<uint8_t>(f(key, sizeof key));
+                   }});
+  }
+  return all;
+}
+
+TEST(StackNeed, EveryPathRunsInTheStackThatTheHeaderStates) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer's red zones make every frame larger: TARNEL_STACK_NEEDED "
+                    "is for builds without it";
+  }
+  for (const Case &c : every_path()) {
+    SCOPED_TRACE(c.name);
+    if (!c.runs_here) {
+      std::printf("%s: not on this CPU, skipped\n", c.name.c_str());
+      continue;
+    }
+    const uintptr_t left = run_on_small_stack(c.call);
+    // The stack given is the header's figure, to within the alignment of
+    // the call.
+    EXPECT_LE(left, size_t{TARNEL_STACK_NEEDED});
+    EXPECT_GE(left + 64, size_t{TARNEL_STACK_NEEDED});
+  }
+}
+
+}  // namespace
