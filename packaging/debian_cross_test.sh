@@ -7,7 +7,7 @@
 # and that the packages are the target's. The target's build dependencies
 # are installed beside the host's (dpkg --add-architecture), the host's
 # valgrind among them kept. The target's programs must run here: i386 on
-# an x86-64 kernel does natively.
+# an x86-64 kernel does natively, arm64 under qemu-user.
 #
 # A target's library must be the same version as the host's (Multi-Arch:
 # same), so installing it may upgrade the host's: libc6 and libc6-dbg,
@@ -43,10 +43,15 @@ if $install_only; then
   exit 0
 fi
 
-(cd "$work/src" && dpkg-buildpackage -a "$arch" -us -uc -b >"$work/build.log" 2>&1) ||
+# The target's programs run here (natively, or under the qemu-user that
+# debian/rules finds), as Debian's convention lets a cross build say.
+(cd "$work/src" && DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }crossbuildcanrunhostbinaries" \
+  dpkg-buildpackage -a "$arch" -us -uc -b >"$work/build.log" 2>&1) ||
   { tail -n 80 "$work/build.log"; exit 1; }
 grep -E '^[0-9]+% tests passed' "$work/build.log" ||
   { echo "$arch: no test ran in the package build"; exit 1; }
+! grep -E 'jobserver unavailable|cross-building and running tests' "$work/build.log" ||
+  { echo "$arch: the build warned as above"; exit 1; }
 grep -q -- '-fstack-protector-strong' "$work/build.log" ||
   { echo "$arch: the build did not take dpkg-buildflags' flags"; exit 1; }
 

@@ -108,7 +108,10 @@ check_tree "$root" bin/inspect-token "$libdir/pkgconfig"
 echo "installed, moved and ran from $root; pkg-config finds it there"
 
 if ((${#runner[@]} == 0)); then
-  # An absolute library dir, installed under a DESTDIR.
+  # An absolute library dir, installed under a DESTDIR. Its build is make's
+  # own: a make that ran the tests (dpkg-buildpackage -jN) left its
+  # jobserver in MAKEFLAGS, whose descriptors this process does not have.
+  unset MAKEFLAGS MFLAGS MAKELEVEL
   abs=$scratch/absolute
   cmake -S "$source" -B "$abs/build" -DTARNEL_BUILD_TESTS=OFF -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX=/opt/tarnel -DCMAKE_INSTALL_LIBDIR=/opt/tarnel/lib64 >/dev/null
