@@ -16,8 +16,8 @@ trap 'rm -rf "$scratch"' EXIT
 block() {
   first="    $1" awk '$0 == ENVIRON["first"] { on = 1 } on && /^$/ { exit } on { sub(/^    /, ""); print }' README.md
 }
-install=$(block 'prefix=/usr/local')
-remove=$(block "awk 1 build/release/install_manifest*.txt | xargs -d '\\n' rm -f --")
+install=$(block 'prefix=/usr/local s=$([ "$(id -u)" -eq 0 ] || echo sudo)')
+remove=$(block 's=$([ "$(id -u)" -eq 0 ] || echo sudo)')
 if [ -z "$install" ] || [ -z "$remove" ]; then
   echo "README: no Install or removal commands found"
   exit 1
