@@ -92,6 +92,24 @@ for compiler in gcc clang; do
   fi
 done
 
+# The stack check's control: the same program with its wipes made no-ops
+# (explicit_bzero wrapped by the linker), which must leave the key in the
+# stack and say so, on every CPU, whatever its registers.
+if command -v gcc >/dev/null; then
+  printf '%s\n' '#include <stddef.h>' \
+    'void __wrap_explicit_bzero(void *p, size_t n) { (void)p; (void)n; }' >"$work/no_wipe.c"
+  # shellcheck disable=SC2046  # pkg-config's flags are words
+  gcc -std=c11 -O2 -pthread -Wl,--wrap=explicit_bzero -o "$work/validate-no-wipe" \
+    "$examples/c/validate.c" "$work/no_wipe.c" $(pkg-config --cflags --libs tarnel sqlite3)
+  if "$work/validate-no-wipe" >/dev/null 2>"$work/err" || ! grep -q 'the key outlived the validation' "$work/err"; then
+    echo "C, wipes left out: the stack check did not find the key"
+    cat "$work/err"
+    failed=1
+  else
+    echo "C, wipes left out: the stack check finds the key (control)"
+  fi
+fi
+
 cmake -S "$examples/cmake" -B "$work/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_C_FLAGS="-Wall -Wextra -Werror" >/dev/null
 cmake --build "$work/cmake" >/dev/null
