@@ -34,9 +34,16 @@ export DEBIAN_FRONTEND=noninteractive
 if ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
   dpkg --add-architecture "$arch"
 fi
-apt-get update -qq
-apt-get install -y -qq --no-install-recommends "crossbuild-essential-$arch" >/dev/null
-(cd "$work/src" && apt-get build-dep -y -qq -a "$arch" ./ >/dev/null)
+# Two of these may run side by side (i386 and arm64): each waits for the
+# other's installs (a lock of this script's own, and dpkg's for any other
+# apt-get) rather than failing on apt's locks.
+exec 9>/var/lock/tarnel-debian-cross.lock
+flock 9
+apt=(apt-get -o DPkg::Lock::Timeout=600)
+"${apt[@]}" update -qq
+"${apt[@]}" install -y -qq --no-install-recommends "crossbuild-essential-$arch" >/dev/null
+(cd "$work/src" && "${apt[@]}" build-dep -y -qq -a "$arch" ./ >/dev/null)
+flock -u 9
 command -v valgrind >/dev/null || { echo "the cross build dependencies removed valgrind"; exit 1; }
 if $install_only; then
   echo "debian $arch: build dependencies installed"
