@@ -38,8 +38,8 @@ extern const Path<BlockFunction> kAesBackends[static_cast<size_t>(AesBackend::kC
 [[gnu::always_inline]] inline const auto &table(AesBackend) { return kAesBackends; }
 
 // Decrypts with backend, which must be available: as BlockFunction.
-[[gnu::always_inline]] inline void aes_decrypt_block(AesBackend backend, uint8_t *out, const uint8_t *in,
-                              const uint8_t *key) {
+[[gnu::always_inline]] inline void aes_decrypt_block(AesBackend backend, uint8_t *out,
+                                                     const uint8_t *in, const uint8_t *key) {
   row(backend).function(out, in, key);
 }
 

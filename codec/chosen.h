@@ -42,8 +42,7 @@ template <typename Function, typename... Args>
 // Calls the function in slot with args, choosing it by choose if there is
 // none yet. Both calls are tail calls.
 template <typename Function, typename... Args>
-[[gnu::always_inline]] inline auto call_chosen(Function &slot, Function (*choose)(),
-                                               Args... args) {
+[[gnu::always_inline]] inline auto call_chosen(Function &slot, Function (*choose)(), Args... args) {
   const Function function = __atomic_load_n(&slot, __ATOMIC_RELAXED);
   if (function != nullptr) {
     return function(args...);

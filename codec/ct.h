@@ -19,7 +19,9 @@ namespace tarnel::ct {
 
 // 1 when x < y, else 0, for x and y below 256: the unsigned difference
 // wraps round, setting bit 8 and above, exactly when x < y.
-[[gnu::always_inline]] constexpr unsigned less(unsigned x, unsigned y) { return ((x - y) >> 8) & 1U; }
+[[gnu::always_inline]] constexpr unsigned less(unsigned x, unsigned y) {
+  return ((x - y) >> 8) & 1U;
+}
 
 // All ones when lo <= x <= hi, else 0; all three below 256.
 [[gnu::always_inline]] constexpr unsigned range_mask(unsigned x, unsigned lo, unsigned hi) {
@@ -27,7 +29,9 @@ namespace tarnel::ct {
 }
 
 // All ones when x == y, else 0; both below 256.
-[[gnu::always_inline]] constexpr unsigned equal_mask(unsigned x, unsigned y) { return range_mask(x, y, y); }
+[[gnu::always_inline]] constexpr unsigned equal_mask(unsigned x, unsigned y) {
+  return range_mask(x, y, y);
+}
 
 // Sixteen byte lanes in two 64-bit words (SIMD within a register), for
 // targets without a vector unit to count on.

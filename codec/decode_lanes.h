@@ -18,7 +18,9 @@ namespace tarnel {
 constexpr size_t kChunk = 16;  // characters a chunk: eight output bytes, two chunks a step
 
 // The fewer of x and limit.
-[[gnu::always_inline]] constexpr size_t fewer(size_t x, size_t limit) { return x < limit ? x : limit; }
+[[gnu::always_inline]] constexpr size_t fewer(size_t x, size_t limit) {
+  return x < limit ? x : limit;
+}
 
 // Characters at to at + count - 1 of text (count at most 8) in the byte
 // lanes 0 to count - 1 of a word, the rest 0, on any byte order. Only

@@ -41,8 +41,12 @@ extern const Path<Decoders> kDecodePaths[static_cast<size_t>(DecodePath::kCount)
 [[gnu::always_inline]] inline const auto &table(DecodePath) { return kDecodePaths; }
 
 // The hex and the ModHex decoder of path, which must be available.
-[[gnu::always_inline]] inline DecodeFunction hex_decoder(DecodePath path) { return row(path).function.hex; }
-[[gnu::always_inline]] inline DecodeFunction modhex_decoder(DecodePath path) { return row(path).function.modhex; }
+[[gnu::always_inline]] inline DecodeFunction hex_decoder(DecodePath path) {
+  return row(path).function.hex;
+}
+[[gnu::always_inline]] inline DecodeFunction modhex_decoder(DecodePath path) {
+  return row(path).function.modhex;
+}
 
 }  // namespace tarnel
 

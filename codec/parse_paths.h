@@ -43,7 +43,8 @@ extern const Path<ParseFunction> kParsePaths[static_cast<size_t>(ParsePath::kCou
 [[gnu::always_inline]] inline const auto &table(ParsePath) { return kParsePaths; }
 
 // tarnel_parse on path, which must be available.
-[[gnu::always_inline]] inline void parse_with(ParsePath path, const char *token, const uint8_t *key, uint8_t *dst) {
+[[gnu::always_inline]] inline void parse_with(ParsePath path, const char *token, const uint8_t *key,
+                                              uint8_t *dst) {
   row(path).function(token, key, dst);
 }
 

@@ -51,8 +51,8 @@ extern "C" {
 /* Sizes of one token: an AES-128 block under a 128-bit key, written as two
  * characters a byte. */
 enum {
-  TARNEL_BLOCK_SIZE = 16,  /* bytes of one AES block */
-  TARNEL_KEY_SIZE = 16,    /* bytes of an AES-128 key */
+  TARNEL_BLOCK_SIZE = 16,   /* bytes of one AES block */
+  TARNEL_KEY_SIZE = 16,     /* bytes of an AES-128 key */
   TARNEL_TOKEN_LENGTH = 32, /* ModHex characters of one token */
   /* Bytes of stack that a call may use below its caller's stack pointer,
    * its return address included, on every architecture the library is

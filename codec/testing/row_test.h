@@ -19,7 +19,7 @@ namespace tarnel_test {
 template <typename Id>
 std::string why_not_here(Id id, const std::string &name) {
   return (tarnel::row(id).needs & tarnel::kCpuNever) != 0 ? "this build has no code for " + name
-                                                           : "this CPU cannot run " + name;
+                                                          : "this CPU cannot run " + name;
 }
 
 template <typename Row>

@@ -4,12 +4,11 @@
 // TARNEL_STACK_NEEDED bytes below its caller, with an unmapped page under
 // them: a frame or a burn that reached deeper would fault here, as it
 // would on a thread whose stack was sized by tarnel.h.
+#include <alloca.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 #include <unistd.h>
-
-#include <alloca.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -55,8 +54,8 @@ void on_small_stack() {
 uintptr_t run_on_small_stack(std::function<void()> call) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
   const size_t size = 64 * 1024;
-  void *base = mmap(nullptr, page + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                    -1, 0);
+  void *base =
+      mmap(nullptr, page + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   EXPECT_NE(base, MAP_FAILED);
   EXPECT_EQ(mprotect(base, page, PROT_NONE), 0);
   Run run{std::move(call), reinterpret_cast<uintptr_t>(base) + page, 0, {}};
@@ -102,9 +101,8 @@ std::vector<Case> every_path() {
                    [id = row.id] { tarnel::aes_decrypt_block(id, out, out + 16, key); }});
   }
   for (const auto &row : tarnel_test::kDecoders) {
-    all.push_back({"decoder " + row.name, row.runs_here(), [f = row.decoder()] {
-                     f(out, kToken, TARNEL_BLOCK_SIZE);
-                   }});
+    all.push_back({"decoder " + row.name, row.runs_here(),
+                   [f = row.decoder()] { f(out, kToken, TARNEL_BLOCK_SIZE); }});
   }
   for (const auto &row : tarnel_test::kCrc16Paths) {
     all.push_back({"checksum " + row.name, row.runs_here(), [f = tarnel::row(row.id).function] {
