@@ -14,27 +14,25 @@
 
 namespace tarnel_test {
 
-// Why a row does not run here: its target has no code for it (it needs
-// kCpuNever), or this CPU lacks what it needs.
-template <typename Id>
-std::string why_not_here(Id id, const std::string &name) {
-  return (tarnel::row(id).needs & tarnel::kCpuNever) != 0 ? "this build has no code for " + name
-                                                          : "this CPU cannot run " + name;
+// Why a row does not run here: its target has no code for it (a row of
+// the library's tables that needs kCpuNever), or this CPU lacks what it
+// needs.
+template <typename Row>
+std::string why_not_here(const Row &row) {
+  if constexpr (requires { tarnel::row(row.id).needs; }) {
+    if ((tarnel::row(row.id).needs & tarnel::kCpuNever) != 0) {
+      return "this build has no code for " + std::string(row.name);
+    }
+  }
+  return "this CPU cannot run " + std::string(row.name);
 }
 
 template <typename Row>
 class RowTest : public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
-    const Row &row = this->GetParam();
-    if (!row.runs_here()) {
-      if constexpr (requires { row.id; }) {
-        GTEST_SKIP() << why_not_here(row.id, row.name);
-      } else if constexpr (requires { row.path; }) {
-        GTEST_SKIP() << why_not_here(row.path, row.name);
-      } else {
-        GTEST_SKIP() << "this CPU cannot run " << row.name;
-      }
+    if (!this->GetParam().runs_here()) {
+      GTEST_SKIP() << why_not_here(this->GetParam());
     }
   }
 };

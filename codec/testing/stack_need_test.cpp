@@ -29,25 +29,28 @@ namespace {
 
 using tarnel_test::kAddressSanitizer;
 
-// The stack the call runs on, its lowest mapped byte, and what it ran.
+// The call to run on the small stack, its lowest mapped byte, the bytes
+// left below the stack pointer at the call, and the context to go back to.
 struct Run {
   std::function<void()> call;
   uintptr_t low;
-  uintptr_t left;  // bytes below the stack pointer at the call
+  uintptr_t left;
   ucontext_t back;
 };
-Run *g_run = nullptr;
+Run g_run;
 
 // On the small stack: takes all of it but TARNEL_STACK_NEEDED bytes, then
 // calls. alloca returns the stack pointer's new value, or just above it.
 void on_small_stack() {
   char here = 0;
   const uintptr_t sp = reinterpret_cast<uintptr_t>(&here);
-  const size_t take = sp - g_run->low - TARNEL_STACK_NEEDED;
+  const size_t take = sp - g_run.low - TARNEL_STACK_NEEDED;
+  // alloca is the point: it moves the stack pointer down by take.
+  // cppcheck-suppress allocaCalled
   auto *taken = static_cast<volatile char *>(alloca(take));
   taken[0] = 0;
-  g_run->left = reinterpret_cast<uintptr_t>(taken) - g_run->low;
-  g_run->call();
+  g_run.left = reinterpret_cast<uintptr_t>(taken) - g_run.low;
+  g_run.call();
 }
 
 // Runs call on a stack of its own, 64 KiB above a page that is not mapped.
@@ -58,17 +61,18 @@ uintptr_t run_on_small_stack(std::function<void()> call) {
       mmap(nullptr, page + size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   EXPECT_NE(base, MAP_FAILED);
   EXPECT_EQ(mprotect(base, page, PROT_NONE), 0);
-  Run run{std::move(call), reinterpret_cast<uintptr_t>(base) + page, 0, {}};
-  g_run = &run;
+  g_run.call = std::move(call);
+  g_run.low = reinterpret_cast<uintptr_t>(base) + page;
+  g_run.left = 0;
   ucontext_t context{};
   getcontext(&context);
   context.uc_stack.ss_sp = static_cast<char *>(base) + page;
   context.uc_stack.ss_size = size;
-  context.uc_link = &run.back;
+  context.uc_link = &g_run.back;
   makecontext(&context, on_small_stack, 0);
-  swapcontext(&run.back, &context);
+  swapcontext(&g_run.back, &context);
   munmap(base, page + size);
-  return run.left;
+  return g_run.left;
 }
 
 const char kToken[] = TARNEL_SAMPLE_TOKEN;
