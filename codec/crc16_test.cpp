@@ -23,14 +23,18 @@ struct Checksum {
   std::string name;
   tarnel::Crc16Function crc;
   bool here;
+  std::string why;  // where not here
   bool runs_here() const { return here; }
 };
 void PrintTo(const Checksum &c, std::ostream *os) { *os << c.name; }
+// The skip's reason, for RowTest (found by argument-dependent lookup).
+std::string why_not_here(const Checksum &c) { return c.why; }
 
 std::vector<Checksum> checksums() {
-  std::vector<Checksum> all = {{"Public", tarnel_crc16, true}};
+  std::vector<Checksum> all = {{"Public", tarnel_crc16, true, ""}};
   for (const tarnel_test::Row<tarnel::Crc16Path> &row : tarnel_test::kCrc16Paths) {
-    all.push_back({row.name, tarnel::row(row.id).function, row.runs_here()});
+    all.push_back(
+        {row.name, tarnel::row(row.id).function, row.runs_here(), tarnel_test::why_not_here(row)});
   }
   return all;
 }

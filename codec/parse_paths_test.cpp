@@ -35,6 +35,10 @@ struct ParseRow {
 };
 // How GoogleTest shows a row: by its name, not its bytes.
 void PrintTo(const ParseRow &row, std::ostream *os) { *os << row.name; }
+// The skip's reason, for RowTest (found by argument-dependent lookup).
+std::string why_not_here(const ParseRow &row) {
+  return tarnel_test::why_not_here(tarnel_test::Row<ParsePath>{row.path, row.name});
+}
 
 std::vector<ParseRow> parse_rows() {
   std::vector<ParseRow> rows = {
