@@ -59,6 +59,20 @@ template <auto choose, typename... Args>
   return call_chosen(slot, choose, args...);
 }
 
+// The function that choose picks for this CPU, chosen on the first call
+// and kept in a slot of its own, for an operation that calls more than
+// one.
+template <auto choose>
+[[gnu::always_inline]] inline auto kept_function() {
+  static constinit decltype(choose()) slot = nullptr;
+  auto function = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+  if (function == nullptr) {
+    function = choose();
+    __atomic_store_n(&slot, function, __ATOMIC_RELAXED);
+  }
+  return function;
+}
+
 }  // namespace tarnel
 
 #endif  // TARNEL_CHOSEN_H

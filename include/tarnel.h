@@ -34,9 +34,9 @@
 extern "C" {
 #endif
 
-/* This header's version: the library's, 0.1.0 and on. */
+/* This header's version: the library's, 0.2.0 and on. */
 #define TARNEL_VERSION_MAJOR 0
-#define TARNEL_VERSION_MINOR 1
+#define TARNEL_VERSION_MINOR 2
 #define TARNEL_VERSION_PATCH 0
 
 #if defined(__GNUC__)
@@ -121,6 +121,36 @@ TARNEL_API TARNEL_NONNULL void tarnel_parse(const char *token, const uint8_t *ke
  * value 0xFFFF, reflected polynomial 0x8408, no final complement. Over a
  * well-formed block it is TARNEL_CRC16_GOOD. */
 TARNEL_API TARNEL_NONNULL uint16_t tarnel_crc16(const uint8_t *data, size_t n);
+
+/* tarnel_verify's verdicts: 0 for a token accepted, else the first check
+ * that failed. */
+enum {
+  TARNEL_ACCEPTED = 0,
+  TARNEL_MALFORMED = 1,    /* not exactly TARNEL_TOKEN_LENGTH ModHex characters */
+  TARNEL_BAD_CHECKSUM = 2, /* not made under the key */
+  TARNEL_WRONG_UID = 3,    /* made under the key, for another uid */
+  TARNEL_REPLAYED = 4      /* counter and session use not past last */
+};
+
+/* Verifies a token against a device's record: the text at token must be
+ * exactly TARNEL_TOKEN_LENGTH ModHex characters, of either case, then its
+ * NUL (length and alphabet are public, tested with branches; at most
+ * TARNEL_TOKEN_LENGTH + 1 characters are read, none past the first that
+ * fails); its block, decrypted under the TARNEL_KEY_SIZE bytes of key as
+ * tarnel_parse does, must pass its checksum, hold the TARNEL_UID_SIZE
+ * bytes of uid, and carry a counter and session use, as
+ * seen = (counter & 0x7FFF) << 8 | session_use, past last, the last such
+ * value the service accepted. Returns TARNEL_ACCEPTED and writes seen to
+ * *seen, which the service then stores as the device's last (in the same
+ * step as it compares it, so that a token sent twice at once passes once);
+ * else returns the reason and writes 0 to *seen. The key, the block, the
+ * uid, last and the verdict flow in constant time, and nothing of them is
+ * left behind but the result (as with tarnel_parse): the caller branches
+ * on the result alone. The reason is for the service's log, not for the
+ * client, whom it would tell how far a forged token got. seen must not
+ * overlap the other arguments. */
+TARNEL_API TARNEL_NONNULL int tarnel_verify(const char *token, const uint8_t *key,
+                                            const uint8_t *uid, uint32_t last, uint32_t *seen);
 
 #ifdef __cplusplus
 }

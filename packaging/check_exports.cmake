@@ -1,12 +1,12 @@
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
 # Checks that LIB has the SONAME libtarnel.so.0 and that its dynamic symbol
-# table defines exactly the five codec operations, each under the version
-# node TARNEL_0.
+# table defines exactly the six codec operations, the five of 0.1.0 under
+# the version node TARNEL_0 and tarnel_verify under TARNEL_0.2.
 # With STATIC (and NM, the target's nm) it checks instead that the archive
-# STATIC defines those five as its only global symbols.
+# STATIC defines those six as its only global symbols.
 set(expected tarnel_crc16 tarnel_hex_decode tarnel_modhex_decode tarnel_modhex_encode
-  tarnel_parse)
+  tarnel_parse tarnel_verify)
 if(STATIC)
   execute_process(COMMAND ${NM} -g --defined-only ${STATIC} OUTPUT_VARIABLE symbols
     RESULT_VARIABLE rc)
@@ -51,6 +51,7 @@ foreach(line IN LISTS lines)
 endforeach()
 list(SORT names)
 list(TRANSFORM expected APPEND @@TARNEL_0)
+list(TRANSFORM expected REPLACE "^tarnel_verify@@TARNEL_0$" "tarnel_verify@@TARNEL_0.2")
 if(NOT names STREQUAL expected)
   message(FATAL_ERROR "exports are [${names}], expected [${expected}]")
 endif()

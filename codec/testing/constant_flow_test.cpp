@@ -24,6 +24,7 @@
 #include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
+#include "verify.h"
 
 namespace {
 
@@ -210,6 +211,57 @@ bool modhex_encode_of_a_secret_block() {
   return true;
 }
 
+// The second control: a branch on a secret, as a verdict that returned
+// early on a failed checksum would take.
+[[gnu::noinline]] bool branch_on_a_secret() {
+  Block block = kKey;
+  secret(block.data(), block.size());
+  volatile unsigned taken = 0;
+  if ((block[3] & 1U) != 0) {
+    taken = taken + 1;
+  }
+  return true;
+}
+
+// Verdicts on a device's record, the key, the uid and the last counter
+// secret (the token is public): accepted, replayed, another uid, another
+// key, each of which must take the same instructions. verify is
+// tarnel_verify's shape.
+template <typename Verify>
+bool verdicts_of_secret_records(Verify verify) {
+  static constexpr uint8_t kUid[TARNEL_UID_SIZE] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42};
+  const struct {
+    int reason;
+    uint32_t seen;
+    uint32_t last;
+    uint8_t uid_flip;
+    uint8_t key_flip;
+  } cases[] = {
+      {TARNEL_ACCEPTED, 0x2a02, 41U << 8, 0, 0},
+      {TARNEL_REPLAYED, 0, 0x2a02, 0, 0},
+      {TARNEL_WRONG_UID, 0, 41U << 8, 1, 0},
+      {TARNEL_BAD_CHECKSUM, 0, 41U << 8, 0, 1},
+  };
+  bool all_right = true;
+  for (const auto &c : cases) {
+    Block key = kKey;
+    key[5] ^= c.key_flip;
+    uint8_t uid[TARNEL_UID_SIZE];
+    std::memcpy(uid, kUid, sizeof uid);
+    uid[2] ^= c.uid_flip;
+    uint32_t last = c.last;
+    secret(key.data(), key.size());
+    secret(uid, sizeof uid);
+    secret(&last, sizeof last);
+    uint32_t seen = 0;
+    int reason = verify(kToken, key.data(), uid, last, &seen);
+    declassify(&reason, sizeof reason);
+    declassify(&seen, sizeof seen);
+    all_right = all_right && reason == c.reason && seen == c.seen;
+  }
+  return all_right;
+}
+
 }  // namespace
 
 // expect_reports for each row that this CPU runs, named prefix, the
@@ -232,6 +284,7 @@ int main() {
     return 1;
   }
   expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
+  expect_reports("control: branch on a secret byte", true, branch_on_a_secret);
   expect_reports("tarnel_hex_decode, every length of every secret text", false, [] {
     return decoder_over_secret_texts(tarnel_hex_decode, tarnel_test::kHexAlphabet);
   });
@@ -259,6 +312,18 @@ int main() {
   each_row(tarnel_test::kCrc16Paths, "checksum path ", ", every length, every byte secret",
            [](const auto &p) { return crc16_of_secret_bytes(tarnel::row(p.id).function); });
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
+  expect_reports("tarnel_verify, key, uid and last secret", false,
+                 [] { return verdicts_of_secret_records(tarnel_verify); });
+  each_row(
+      tarnel_test::kPaths, "tarnel_verify's verdict on parse path ", ", key, uid and last secret",
+      [](const auto &p) {
+        return verdicts_of_secret_records([&](const char *token, const uint8_t *key,
+                                              const uint8_t *uid, uint32_t last, uint32_t *seen) {
+          return tarnel::verify_block(tarnel::row(p.id).function,
+                                      tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function,
+                                      token, key, uid, last, seen);
+        });
+      });
   std::printf(g_failed
                   ? "constant flow: a check failed; memcheck's reports are in its log\n"
                   : "constant flow: every check as expected, the controls' reports included\n");

@@ -46,6 +46,7 @@
 #include "sanitizers.h"
 #include "tarnel.h"
 #include "test_support.h"
+#include "verify.h"
 #include "wipe.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -147,6 +148,37 @@ Secret secret_of(unsigned k) {
 
 void parse(const uint8_t *key, uint8_t *out) { tarnel_parse(g_token, key, out); }
 
+// tarnel_verify with a device's record from the secret's bytes: its key,
+// then its uid, then its last counter. out gets the verdict and *seen.
+constexpr size_t kUidAt = TARNEL_KEY_SIZE;
+constexpr size_t kLastAt = kUidAt + TARNEL_UID_SIZE;
+uint32_t last_of(const uint8_t *record) {
+  uint32_t last = 0;
+  std::memcpy(&last, record + kLastAt, sizeof last);
+  return last;
+}
+void write_verdict(int reason, uint32_t seen, uint8_t *out) {
+  std::memset(out, 0, TARNEL_BLOCK_SIZE);
+  out[0] = static_cast<uint8_t>(reason);
+  std::memcpy(out + 1, &seen, sizeof seen);
+}
+void verify(const uint8_t *record, uint8_t *out) {
+  uint32_t seen = 0;
+  const int reason = tarnel_verify(g_token, record, record + kUidAt, last_of(record), &seen);
+  write_verdict(reason, seen, out);
+}
+// The verdict on one parse path, as tarnel_verify runs it: the burn of
+// its frame after it.
+template <tarnel::ParsePath path>
+void verify_on(const uint8_t *record, uint8_t *out) {
+  uint32_t seen = 0;
+  const int reason = tarnel::verify_block(tarnel::row(path).function,
+                                          tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function,
+                                          g_token, record, record + kUidAt, last_of(record), &seen);
+  tarnel::burn_stack<tarnel::kVerifyStackDepth>();
+  write_verdict(reason, seen, out);
+}
+
 void hex_decode(const uint8_t *text, uint8_t *out) {
   tarnel_hex_decode(out, reinterpret_cast<const char *>(text), TARNEL_KEY_SIZE);
 }
@@ -226,7 +258,8 @@ using tarnel::ParsePath;
 // backends and of parse paths.
 const std::vector<Case> kCases = [] {
   std::vector<Case> all = {{"tarnel_parse", parse, Input::kBytes, everywhere},
-                           {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere}};
+                           {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere},
+                           {"tarnel_verify", verify, Input::kBytes, everywhere}};
   tarnel_test::for_each_row<tarnel::AesBackend>([&](auto row) {
     constexpr auto backend = decltype(row)::value;
     all.push_back({std::string("backend ") + tarnel::row(backend).name, decrypt<backend>,
@@ -236,6 +269,8 @@ const std::vector<Case> kCases = [] {
     constexpr auto path = decltype(row)::value;
     all.push_back({std::string("parse path ") + tarnel::row(path).name, parse_on<path>,
                    Input::kBytes, path_here<path>});
+    all.push_back({std::string("tarnel_verify on parse path ") + tarnel::row(path).name,
+                   verify_on<path>, Input::kBytes, path_here<path>});
   });
   return all;
 }();
@@ -287,8 +322,15 @@ void run_with(tarnel_test::Call call, Input takes, const Secret &s, uint8_t fill
   }
 }
 
-// What the call is meant to write: the key's bytes, or the token's block.
+// What the call is meant to write: the key's bytes, the token's block,
+// or a verdict (the test's tokens were not made under its keys: a bad
+// checksum, seen 0).
 Block expected_out(const Case &c, const Secret &s) {
+  if (c.name.starts_with("tarnel_verify")) {
+    Block verdict{};
+    verdict[0] = TARNEL_BAD_CHECKSUM;
+    return verdict;
+  }
   return c.takes == Input::kHexText ? s.key : tarnel_test::decrypt_token(g_token, s.key.data());
 }
 
