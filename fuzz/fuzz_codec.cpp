@@ -1,14 +1,15 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Fuzzes the five codec operations on arbitrary bytes, with checks that can
+// Fuzzes the six codec operations on arbitrary bytes, with checks that can
 // fail: nothing written past the output, the decoders give the reference
 // decoders' bytes and ignore case, ModHex encoding round-trips, tarnel_parse
 // and every AES backend and parse path this CPU can run (through the
 // library's internal seams, as every decoder path is) agree with Nettle, tarnel_crc16 with the
-// bitwise definition.
+// bitwise definition, tarnel_verify with a verdict worked out apart.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "aes.h"
@@ -48,6 +49,45 @@ void check_decoder(tarnel_test::Decoder decode, const char *alphabet, const std:
 }
 
 }  // namespace
+
+// A device's record cut from the input: its key, 16 bytes the fuzzer
+// makes a block of, its uid, its last counter.
+constexpr size_t kRecordSize = 2 * TARNEL_KEY_SIZE + TARNEL_UID_SIZE + 4;
+
+// tarnel_verify on token against the record at data, checked against the
+// verdict worked out here from Nettle and RFC 1662's bitwise CRC.
+void check_verify(const char *token, const uint8_t *data) {
+  const uint8_t *key = data;
+  const uint8_t *uid = data + 2 * TARNEL_KEY_SIZE;
+  uint32_t last = 0;
+  std::memcpy(&last, uid + TARNEL_UID_SIZE, sizeof last);
+  if ((data[1] & 1U) != 0) {  // half of them a counter and session use, as a service keeps
+    last &= 0x7FFFFFU;
+  }
+  bool well_formed = std::strlen(token) == TARNEL_TOKEN_LENGTH;
+  for (size_t i = 0; well_formed && i < TARNEL_TOKEN_LENGTH; ++i) {
+    well_formed = std::strchr("cbdefghijklnrtuvCBDEFGHIJKLNRTUV", token[i]) != nullptr;
+  }
+  int want = TARNEL_MALFORMED;
+  uint32_t want_seen = 0;
+  if (well_formed) {
+    const tarnel_test::Block block = tarnel_test::decrypt_token(token, key);
+    const uint32_t now = ((block[6] | block[7] << 8) & 0x7FFFU) << 8 | block[11];
+    if (tarnel_test::fcs16_bitwise(block.data(), block.size()) != TARNEL_CRC16_GOOD) {
+      want = TARNEL_BAD_CHECKSUM;
+    } else if (std::memcmp(block.data(), uid, TARNEL_UID_SIZE) != 0) {
+      want = TARNEL_WRONG_UID;
+    } else if (now <= last) {
+      want = TARNEL_REPLAYED;
+    } else {
+      want = TARNEL_ACCEPTED;
+      want_seen = now;
+    }
+  }
+  uint32_t seen[2] = {0xDEADBEEF, kCanary};
+  require(tarnel_verify(token, key, uid, last, seen) == want);
+  require(seen[0] == want_seen && seen[1] == kCanary);
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The input as a NUL-terminated text; an inner NUL ends it early.
@@ -106,5 +146,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
 
   require(tarnel_crc16(data, size) == tarnel_test::fcs16_bitwise(data, size));
+
+  // Verifying: the input's bytes as a text, then as ModHex letters of
+  // either case, then as a block made into a token under a key from the
+  // input, with a uid and a last counter from it too.
+  if (size >= kRecordSize) {
+    check_verify(text.data(), data);
+    char letters[TARNEL_TOKEN_LENGTH + 1];
+    for (size_t i = 0; i < TARNEL_TOKEN_LENGTH; ++i) {
+      letters[i] = "cbdefghijklnrtuvCBDEFGHIJKLNRTUV"[data[i] % 32];
+    }
+    letters[TARNEL_TOKEN_LENGTH] = '\0';
+    check_verify(letters, data);
+    tarnel_test::Block plain{};
+    std::memcpy(plain.data(), data + TARNEL_KEY_SIZE, TARNEL_BLOCK_SIZE);
+    if ((data[0] & 1U) != 0) {  // half of them with the record's uid
+      std::memcpy(plain.data(), data + 2 * TARNEL_KEY_SIZE, TARNEL_UID_SIZE);
+    }
+    tarnel_test::Block key{};
+    std::memcpy(key.data(), data, TARNEL_KEY_SIZE);
+    const std::string made = tarnel_test::make_token(key, tarnel_test::with_crc(plain));
+    check_verify(made.c_str(), data);
+  }
   return 0;
 }

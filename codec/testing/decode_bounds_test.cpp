@@ -209,4 +209,35 @@ TEST_P(Crc16Bounds, ReadsItsBytesAlone) {
 INSTANTIATE_TEST_SUITE_P(Paths, Crc16Bounds, testing::ValuesIn(tarnel_test::kCrc16Paths),
                          tarnel_test::RowName{});
 
+// tarnel_verify: the key, the uid and seen each end at an unmapped page,
+// and so does the text: cut to every length from 0 to 32 characters, then
+// its NUL or a character outside ModHex, and 33 letters with no NUL. Its
+// checks read nothing past the first character that fails.
+TEST(VerifyBounds, TouchesNothingPastItsBuffers) {
+  GuardedPage key_page;
+  GuardedPage uid_page;
+  GuardedPage token_page;
+  GuardedPage seen_page;
+  ASSERT_TRUE(key_page.ok() && uid_page.ok() && token_page.ok() && seen_page.ok())
+      << "mmap or mprotect failed";
+  const tarnel_test::Block &key = tarnel_test::kSampleKey;
+  const auto *placed_key =
+      reinterpret_cast<const uint8_t *>(key_page.place(std::string(key.begin(), key.end())));
+  const auto *uid = reinterpret_cast<const uint8_t *>(uid_page.place("\xc1\x5a\x9e\x07\x3d\x42"));
+  auto *seen = reinterpret_cast<uint32_t *>(seen_page.place(std::string(sizeof(uint32_t), 0)));
+  const std::string token = tarnel_test::kSampleToken;
+  for (size_t length = 0; length <= TARNEL_TOKEN_LENGTH + 1; ++length) {
+    const std::string text = (token + "c").substr(0, length);
+    const std::vector<std::string> texts = length <= TARNEL_TOKEN_LENGTH
+                                               ? std::vector<std::string>{text + '\0', text + '!'}
+                                               : std::vector<std::string>{text};
+    for (const std::string &placed : texts) {
+      const bool whole = placed == token + '\0';
+      const int reason = tarnel_verify(token_page.place(placed), placed_key, uid, 41U << 8, seen);
+      EXPECT_EQ(reason, whole ? TARNEL_ACCEPTED : TARNEL_MALFORMED) << "length=" << length;
+      EXPECT_EQ(*seen, whole ? 0x2a02U : 0U) << "length=" << length;
+    }
+  }
+}
+
 }  // namespace
