@@ -110,11 +110,9 @@ TARNEL_API TARNEL_NONNULL void tarnel_modhex_encode(char *dst, const uint8_t *sr
  * call; a program linked with -z now binds every call at its start and
  * so avoids that: pkg-config's tarnel.pc and the CMake package link it so,
  * and a program linked otherwise must add it. A block that passes
- * its checksum was made under the key, but may be a replay: a service
- * also compares its uid and its counter and session use with those it
- * holds, in constant time, and checks the token's length and alphabet
- * before the call where it must refuse malformed ones (tarnel(3),
- * "Validating a token"). */
+ * its checksum was made under the key, but may be a replay or another
+ * device's: a service verifies a token with tarnel_verify, which checks
+ * all of that in constant flow (tarnel(3), "Validating a token"). */
 TARNEL_API TARNEL_NONNULL void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst);
 
 /* Returns the RFC 1662 FCS-16 register after the n bytes of data: initial

@@ -25,7 +25,8 @@ root=$scratch/moved
 
 runtime=(bin/inspect-token "$libdir/libtarnel.so.0" share/man/man1/inspect-token.1)
 development=("$libdir/libtarnel.so" "$libdir/libtarnel.a" include/tarnel.h "$libdir/pkgconfig/tarnel.pc"
-  "$libdir/cmake/tarnel/tarnelConfig.cmake" share/man/man3/tarnel.3 share/man/man3/tarnel_parse.3)
+  "$libdir/cmake/tarnel/tarnelConfig.cmake" share/man/man3/tarnel.3 share/man/man3/tarnel_parse.3
+  share/man/man3/tarnel_verify.3)
 for file in "${runtime[@]}" "${development[@]}"; do
   [ -e "$root/$file" ] || { echo "missing after install: $file"; exit 1; }
 done

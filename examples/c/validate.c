@@ -3,21 +3,22 @@
  *
  * Validating one-time tokens as a service does (tarnel(3), "Validating a
  * token"), with the device records in SQLite: a text passes when it is
- * exactly a device's public id and then a token of that device's, whose
- * block passes its checksum, holds the device's uid and a counter and
- * session use past the last ones accepted; the compare and the store of
- * that counter are one conditional UPDATE, so that one token sent twice at
- * once passes once. The client learns the verdict alone; the reason goes
- * to the service's log.
+ * exactly a device's public id and then a token that tarnel_verify
+ * accepts against that device's record (its key, its uid, the last
+ * counter and session use accepted); the compare and the store of the new
+ * counter are one conditional UPDATE, so that one token sent twice at once
+ * passes once. The client learns the verdict alone; the reason goes to the
+ * service's log. No secret is compared here: tarnel_verify folds the
+ * checks in constant flow, and this program branches on its result.
  *
  * Built with: cc -O2 validate.c $(pkg-config --cflags --libs tarnel sqlite3) -pthread
+ * (pkg-config links it with -z now).
  *
  * What C keeps of the key is what the program keeps: it reads the key's
- * bytes from the database into nothing of its own (tarnel_parse reads
- * them where SQLite holds them, and the database's own copies are its to
- * protect), checks and decodes a key's text once, when it stores it, and
- * wipes the block before it branches. explicit_bzero is glibc's and the
- * BSDs'; elsewhere memset_s.
+ * bytes where SQLite holds them and hands tarnel_verify that pointer,
+ * making no copy of its own (the database's copies are its to protect),
+ * and checks and decodes a key's text once, when it stores it.
+ * explicit_bzero is glibc's and the BSDs'; elsewhere memset_s.
  */
 #define _GNU_SOURCE /* memmem, explicit_bzero */
 #include <pthread.h>
@@ -38,9 +39,6 @@ static const char *const reasons[] = {"accepted", "malformed", "unknown id",
                                       "checksum", "uid",       "replayed"};
 
 static int is_modhex(char c) { return c != '\0' && strchr("cbdefghijklnrtuv", c) != NULL; }
-
-/* 1 where x is not 0, 0 where it is: arithmetic, no branch. */
-static uint32_t nonzero(uint32_t x) { return (x | (0U - x)) >> 31; }
 
 /* Stores a device, its key given as text: checked in constant flow (every
  * character tested, the results ORed, one branch), decoded, stored as
@@ -78,19 +76,23 @@ static int store_device(sqlite3 *db, const char *id, const char *key_text, const
   return status != SQLITE_OK;
 }
 
-/* The verdict on the length bytes at text, as the client sent them. Out
- * of line, so that run.sh reads its machine code: one conditional branch
- * on the block's checks, none before it. */
-__attribute__((noinline)) enum reason validate(sqlite3 *db, const char *text, size_t length) {
-  /* The text is public: these branches read nothing secret. */
+/* The verdict on the length bytes at text, as the client sent them. */
+enum reason validate(sqlite3 *db, const char *text, size_t length) {
+  /* The text is public: these branches read nothing secret. The id is
+   * this service's to check; the token's form is tarnel_verify's. */
   if (length != TEXT_LENGTH) {
     return MALFORMED;
   }
-  for (size_t i = 0; i < length; ++i) {
+  for (size_t i = 0; i < ID_LENGTH; ++i) {
     if (!is_modhex(text[i])) {
       return MALFORMED;
     }
   }
+  /* The token with its NUL: the text as sent need not end where it does. */
+  char token[TARNEL_TOKEN_LENGTH + 1];
+  memcpy(token, text + ID_LENGTH, TARNEL_TOKEN_LENGTH);
+  token[TARNEL_TOKEN_LENGTH] = '\0';
+
   sqlite3_stmt *find;
   if (sqlite3_prepare_v2(db, "SELECT key, uid, last FROM devices WHERE id = ?1", -1, &find, NULL) !=
       SQLITE_OK) {
@@ -102,40 +104,24 @@ __attribute__((noinline)) enum reason validate(sqlite3 *db, const char *text, si
     sqlite3_finalize(find);
     return UNKNOWN_ID;
   }
-  /* The device's key and uid, copied out beside the block, so that the
-   * statement is done with before any of them is used: after it no call
-   * is made until the branch below, and no callee can save a register
-   * that holds a secret. The three are wiped with one call. */
-  struct {
-    uint8_t key[TARNEL_KEY_SIZE], uid[TARNEL_UID_SIZE], block[TARNEL_BLOCK_SIZE];
-  } s;
-  memcpy(s.key, sqlite3_column_blob(find, 0), sizeof s.key);
-  memcpy(s.uid, sqlite3_column_blob(find, 1), sizeof s.uid);
-  const uint32_t last = (uint32_t)sqlite3_column_int64(find, 2);
+  /* The key and the uid where SQLite holds them, until the statement is
+   * finalized. */
+  uint32_t seen;
+  const int verdict = tarnel_verify(token, sqlite3_column_blob(find, 0),
+                                    sqlite3_column_blob(find, 1),
+                                    (uint32_t)sqlite3_column_int64(find, 2), &seen);
   sqlite3_finalize(find);
-
-  /* The block, its uid, counter and session use are secret until the
-   * token is accepted: every comparison is folded into one value with
-   * arithmetic (the uid's bytes one by one, not in a loop whose exit the
-   * compiler may test on them), and that value is branched on once, after
-   * the wipe. */
-  tarnel_parse(text + ID_LENGTH, s.key, s.block);
-  const uint32_t bad_checksum = nonzero(tarnel_crc16(s.block, sizeof s.block) ^ TARNEL_CRC16_GOOD);
-  const uint8_t *b = s.block + TARNEL_UID_OFFSET;
-  const uint8_t *u = s.uid;
-  const uint32_t bad_uid = nonzero((uint32_t)((b[0] ^ u[0]) | (b[1] ^ u[1]) | (b[2] ^ u[2]) |
-                                              (b[3] ^ u[3]) | (b[4] ^ u[4]) | (b[5] ^ u[5])));
-  const uint8_t *counter = s.block + TARNEL_COUNTER_OFFSET;
-  const uint32_t seen = ((counter[0] | (uint32_t)counter[1] << 8) & 0x7FFFU) << 8 |
-                        s.block[TARNEL_SESSION_USE_OFFSET];
-  /* Both below 2^23: last - seen wraps, setting bit 31, when seen is new. */
-  const uint32_t old = ((last - seen) >> 31) ^ 1U;
-  /* The first check that failed, for the log, without a branch. */
-  const uint32_t reason = bad_checksum * CHECKSUM + (bad_checksum ^ 1U) * bad_uid * WRONG_UID +
-                          (bad_checksum ^ 1U) * (bad_uid ^ 1U) * old * REPLAYED;
-  explicit_bzero(&s, sizeof s);
-  if (reason != ACCEPTED) {
-    return (enum reason)reason;
+  switch (verdict) {
+    case TARNEL_ACCEPTED:
+      break;
+    case TARNEL_MALFORMED:
+      return MALFORMED;
+    case TARNEL_BAD_CHECKSUM:
+      return CHECKSUM;
+    case TARNEL_WRONG_UID:
+      return WRONG_UID;
+    default:
+      return REPLAYED;
   }
 
   /* The compare and the store in one step: of two requests with this

@@ -2,19 +2,20 @@
 // SPDX-License-Identifier: MIT
 
 // Validating one-time tokens through cgo, as examples/c/validate.c does:
-// exactly a device's public id and then a token of that device's, whose
-// block passes its checksum, holds the device's uid and a counter and
-// session use past the last ones accepted. The device records are held in
-// memory, each counter stored by a compare-and-swap of the value it was
-// compared with, so that one token sent twice at once passes once (a
-// service with a database uses its conditional UPDATE, as the C example
-// does). The client learns the verdict alone; the reason goes to the
-// service's log.
+// exactly a device's public id and then a token that tarnel_verify accepts
+// against that device's record (its key, its uid, the last counter and
+// session use accepted). The device records are held in memory, each
+// counter stored by a compare-and-swap of the value it was verified
+// against, so that one token sent twice at once passes once (a service
+// with a database uses its conditional UPDATE, as the C example does). The
+// client learns the verdict alone; the reason goes to the service's log.
+// No secret is compared here: tarnel_verify folds the checks in constant
+// flow, and this program branches on its result.
 //
 // What Go keeps of the key is beyond the library's reach: a string cannot
 // be wiped, and the garbage collector may move and copy what Go memory
-// holds. Here the key and the decrypted block live in C memory, which Go
-// never moves, and are wiped after use; the key's text, like any string
+// holds. Here the key and the uid live in C memory, which Go never moves,
+// and are wiped when a record is dropped; the key's text, like any string
 // the program held, stays until its memory is reused.
 //
 // Run with: CGO_LDFLAGS_ALLOW='-Wl,-z,now' go run validate.go (pkg-config
@@ -55,21 +56,18 @@ const (
 
 var reasons = []string{"accepted", "malformed", "unknown id", "checksum", "uid", "replayed"}
 
-// What the service stores for a device: the key as bytes, in C memory,
-// the uid, and the last counter and session use accepted, as
+// What the service stores for a device: the key and the uid as bytes, in
+// C memory, and the last counter and session use accepted, as
 // counter<<8 | sessionUse.
 type device struct {
 	key  *C.uint8_t
-	uid  [C.TARNEL_UID_SIZE]byte
+	uid  *C.uint8_t
 	last uint32
 }
 
 type service struct {
 	devices map[string]*device
 }
-
-// 1 where x is not 0, 0 where it is: arithmetic, no branch.
-func nonzero(x uint32) uint32 { return (x | -x) >> 31 }
 
 // Stores a device, its key given as text: every character tested and the
 // results folded, one branch; decoded into C memory. False if refused.
@@ -91,7 +89,9 @@ func (s *service) store(id, keyText string, uid [C.TARNEL_UID_SIZE]byte, last ui
 	if bad != 0 {
 		return false
 	}
-	d := &device{key: (*C.uint8_t)(C.malloc(C.TARNEL_KEY_SIZE)), uid: uid, last: last}
+	d := &device{key: (*C.uint8_t)(C.malloc(C.TARNEL_KEY_SIZE)),
+		uid: (*C.uint8_t)(C.malloc(C.TARNEL_UID_SIZE)), last: last}
+	C.memcpy(unsafe.Pointer(d.uid), unsafe.Pointer(&uid[0]), C.TARNEL_UID_SIZE)
 	text := C.CString(keyText)
 	C.tarnel_hex_decode(d.key, text, C.TARNEL_KEY_SIZE)
 	C.explicit_bzero(unsafe.Pointer(text), C.size_t(len(keyText)))
@@ -105,16 +105,28 @@ func (s *service) store(id, keyText string, uid [C.TARNEL_UID_SIZE]byte, last ui
 
 func (d *device) wipe() {
 	C.explicit_bzero(unsafe.Pointer(d.key), C.TARNEL_KEY_SIZE)
+	C.explicit_bzero(unsafe.Pointer(d.uid), C.TARNEL_UID_SIZE)
 	C.free(unsafe.Pointer(d.key))
+	C.free(unsafe.Pointer(d.uid))
+}
+
+// tarnel_verify's verdicts as this service's reasons.
+var verdicts = map[C.int]int{
+	C.TARNEL_ACCEPTED:     accepted,
+	C.TARNEL_MALFORMED:    malformed,
+	C.TARNEL_BAD_CHECKSUM: checksum,
+	C.TARNEL_WRONG_UID:    wrongUID,
+	C.TARNEL_REPLAYED:     replayed,
 }
 
 // The reason for text, as the client sent it: accepted or why not.
 func (s *service) validate(text string) int {
-	// The text is public: these tests may branch.
+	// The text is public: these tests may branch. The id is this
+	// service's to check; the token's form is tarnel_verify's.
 	if len(text) != textLength {
 		return malformed
 	}
-	for i := 0; i < len(text); i++ {
+	for i := 0; i < idLength; i++ {
 		if !strings.ContainsRune("cbdefghijklnrtuv", rune(text[i])) {
 			return malformed
 		}
@@ -126,32 +138,14 @@ func (s *service) validate(text string) int {
 	last := atomic.LoadUint32(&d.last)
 	token := C.CString(text[idLength:])
 	defer C.free(unsafe.Pointer(token))
-	block := (*[C.TARNEL_BLOCK_SIZE]byte)(C.malloc(C.TARNEL_BLOCK_SIZE))
-	defer C.free(unsafe.Pointer(block))
-	C.tarnel_parse(token, d.key, (*C.uint8_t)(unsafe.Pointer(block)))
-	// Every comparison folded into one value, branched on once.
-	badChecksum := nonzero(uint32(C.tarnel_crc16((*C.uint8_t)(unsafe.Pointer(block)),
-		C.TARNEL_BLOCK_SIZE)) ^ C.TARNEL_CRC16_GOOD)
-	uidDiff := uint32(0)
-	for i := 0; i < C.TARNEL_UID_SIZE; i++ {
-		uidDiff |= uint32(block[C.TARNEL_UID_OFFSET+i] ^ d.uid[i])
-	}
-	badUID := nonzero(uidDiff)
-	counter := (uint32(block[C.TARNEL_COUNTER_OFFSET]) |
-		uint32(block[C.TARNEL_COUNTER_OFFSET+1])<<8) & 0x7FFF
-	seen := counter<<8 | uint32(block[C.TARNEL_SESSION_USE_OFFSET])
-	// Both below 2^23: last - seen wraps, setting bit 31, when seen is new.
-	old := ((last - seen) >> 31) ^ 1
-	reason := badChecksum*checksum + (badChecksum^1)*badUID*wrongUID +
-		(badChecksum^1)*(badUID^1)*old*replayed
-	C.explicit_bzero(unsafe.Pointer(block), C.TARNEL_BLOCK_SIZE)
-	if reason != accepted {
-		return int(reason)
+	var seen C.uint32_t
+	if reason := verdicts[C.tarnel_verify(token, d.key, d.uid, C.uint32_t(last), &seen)]; reason != accepted {
+		return reason
 	}
 	// The compare and the store in one step: the counter changes only
-	// from the value compared with, so that of two validations of this
+	// from the value verified against, so that of two validations of this
 	// token at once, one stores it and the other finds it changed.
-	if !atomic.CompareAndSwapUint32(&d.last, last, seen) {
+	if !atomic.CompareAndSwapUint32(&d.last, last, uint32(seen)) {
 		return replayed
 	}
 	return accepted

@@ -3,20 +3,20 @@
 # SPDX-License-Identifier: MIT
 """Validating one-time tokens through ctypes, as examples/c/validate.c
 does, with the device records in SQLite: exactly a device's public id and
-then a token of that device's, whose block passes its checksum, holds the
-device's uid and a counter and session use past the last ones accepted,
-the compare and the store of that counter one conditional UPDATE. The
-client learns the verdict alone; the reason goes to the service's log.
+then a token that tarnel_verify accepts against that device's record (its
+key, its uid, the last counter and session use accepted), the compare and
+the store of the new counter one conditional UPDATE. The client learns the
+verdict alone; the reason goes to the service's log. No secret is compared
+here: tarnel_verify folds the checks in constant flow, and this program
+branches on its result, which is all that Python's integers, not
+constant-time, ever hold of them.
 
 What Python keeps of the key is beyond the library's reach: a str or bytes
-object cannot be wiped, and the interpreter may have copied it. Here the key
-and the decrypted block live in ctypes arrays, wiped after use (their
-bytes read out as small ints, which Python shares and does not copy); the
-key's text, the bytes that sqlite3 takes and gives, the encoded copy made
-for each call, and any str the program held stay until their memory is
-reused. Python's integers are not constant-time either: the comparisons
-below run over every byte and fold into one value, but a service that must
-go further does them in C.
+object cannot be wiped, and the interpreter may have copied it. Here the
+key's bytes go from sqlite3 to the library as they are, with no copy of
+the program's (a bytes object passes to ctypes as a pointer to its own
+buffer); the key's text when a device is stored, the bytes sqlite3 gives,
+and any str the program held stay until their memory is reused.
 """
 import ctypes
 import os
@@ -25,15 +25,11 @@ import sys
 import tempfile
 import threading
 
-# tarnel.h's sizes and fields, which ctypes cannot read from the header.
+# tarnel.h's sizes and verdicts, which ctypes cannot read from the header.
 TARNEL_KEY_SIZE = 16
-TARNEL_BLOCK_SIZE = 16
 TARNEL_TOKEN_LENGTH = 32
-TARNEL_CRC16_GOOD = 0xF0B8
-TARNEL_UID_OFFSET = 0
 TARNEL_UID_SIZE = 6
-TARNEL_COUNTER_OFFSET = 6
-TARNEL_SESSION_USE_OFFSET = 11
+TARNEL_ACCEPTED, TARNEL_MALFORMED, TARNEL_BAD_CHECKSUM, TARNEL_WRONG_UID, TARNEL_REPLAYED = range(5)
 # This service's public ids: 12 ModHex characters (6 bytes).
 ID_LENGTH = 12
 TEXT_LENGTH = ID_LENGTH + TARNEL_TOKEN_LENGTH
@@ -43,18 +39,25 @@ Bytes = ctypes.POINTER(ctypes.c_ubyte)
 tarnel = ctypes.CDLL("libtarnel.so.0")
 tarnel.tarnel_hex_decode.argtypes = [Bytes, ctypes.c_char_p, ctypes.c_size_t]
 tarnel.tarnel_hex_decode.restype = None
-tarnel.tarnel_parse.argtypes = [ctypes.c_char_p, Bytes, Bytes]
-tarnel.tarnel_parse.restype = None
-tarnel.tarnel_crc16.argtypes = [Bytes, ctypes.c_size_t]
-tarnel.tarnel_crc16.restype = ctypes.c_uint16
+tarnel.tarnel_verify.argtypes = [
+    ctypes.c_char_p,
+    ctypes.c_char_p,
+    ctypes.c_char_p,
+    ctypes.c_uint32,
+    ctypes.POINTER(ctypes.c_uint32),
+]
+tarnel.tarnel_verify.restype = ctypes.c_int
 
 ACCEPTED, MALFORMED, UNKNOWN_ID, CHECKSUM, WRONG_UID, REPLAYED = range(6)
 REASONS = ["accepted", "malformed", "unknown id", "checksum", "uid", "replayed"]
-
-
-def nonzero(x):
-    """1 where x (below 2^32) is not 0, 0 where it is, by arithmetic."""
-    return ((x | -x) & 0xFFFFFFFF) >> 31
+# tarnel_verify's verdicts as this service's reasons.
+VERDICTS = {
+    TARNEL_ACCEPTED: ACCEPTED,
+    TARNEL_MALFORMED: MALFORMED,
+    TARNEL_BAD_CHECKSUM: CHECKSUM,
+    TARNEL_WRONG_UID: WRONG_UID,
+    TARNEL_REPLAYED: REPLAYED,
+}
 
 
 def connect(path):
@@ -85,38 +88,25 @@ def store_device(db, device_id, key_text, uid, last):
 
 def validate(db, text):
     """The reason for text, as the client sent it: ACCEPTED or why not."""
-    # The text is public: these tests may branch.
-    if len(text) != TEXT_LENGTH or not set(text) <= MODHEX:
+    # The text is public: these tests may branch. The id is this
+    # service's to check; the token's form is tarnel_verify's.
+    if len(text) != TEXT_LENGTH or not set(text[:ID_LENGTH]) <= MODHEX:
+        return MALFORMED
+    try:
+        token = text[ID_LENGTH:].encode("ascii")
+    except UnicodeEncodeError:
         return MALFORMED
     row = db.execute("SELECT key, uid, last FROM devices WHERE id = ?", (text[:ID_LENGTH],)).fetchone()
     if row is None or len(row[0]) != TARNEL_KEY_SIZE or len(row[1]) != TARNEL_UID_SIZE:
         return UNKNOWN_ID
-    key = (ctypes.c_ubyte * TARNEL_KEY_SIZE).from_buffer_copy(row[0])
-    uid, last = row[1], row[2]
-    block = (ctypes.c_ubyte * TARNEL_BLOCK_SIZE)()
-    tarnel.tarnel_parse(text[ID_LENGTH:].encode("ascii"), key, block)
-    # Every comparison folded into one value, branched on once.
-    bad_checksum = nonzero(tarnel.tarnel_crc16(block, TARNEL_BLOCK_SIZE) ^ TARNEL_CRC16_GOOD)
-    uid_diff = 0
-    for i in range(TARNEL_UID_SIZE):
-        uid_diff |= block[TARNEL_UID_OFFSET + i] ^ uid[i]
-    bad_uid = nonzero(uid_diff)
-    counter = (block[TARNEL_COUNTER_OFFSET] | block[TARNEL_COUNTER_OFFSET + 1] << 8) & 0x7FFF
-    seen = counter << 8 | block[TARNEL_SESSION_USE_OFFSET]
-    old = (((last - seen) & 0xFFFFFFFF) >> 31) ^ 1
-    reason = (
-        bad_checksum * CHECKSUM
-        + (bad_checksum ^ 1) * bad_uid * WRONG_UID
-        + (bad_checksum ^ 1) * (bad_uid ^ 1) * old * REPLAYED
-    )
-    ctypes.memset(block, 0, TARNEL_BLOCK_SIZE)
-    ctypes.memset(key, 0, TARNEL_KEY_SIZE)
+    seen = ctypes.c_uint32(0)
+    reason = VERDICTS[tarnel.tarnel_verify(token, row[0], row[1], row[2], ctypes.byref(seen))]
     if reason != ACCEPTED:
         return reason
     # The compare and the store in one step: of two requests with this
     # token at once, one changes the row and the other finds it changed.
     changed = db.execute(
-        "UPDATE devices SET last = ? WHERE id = ? AND last < ?", (seen, text[:ID_LENGTH], seen)
+        "UPDATE devices SET last = ? WHERE id = ? AND last < ?", (seen.value, text[:ID_LENGTH], seen.value)
     ).rowcount
     return ACCEPTED if changed == 1 else REPLAYED
 
