@@ -151,17 +151,39 @@ void table_crc16_long(const Inputs &in) {
   g_out[0] = static_cast<uint8_t>(table_fcs16(in.bulk, kLong));
 }
 
-// A token's whole check, as a service runs it: the decryption, then the
-// checksum over the block.
+// A token's whole check, as a service runs it: the decryption, the
+// checksum over the block, the uid and the counter against a device's
+// record. tarnel_verify does it all; tarnel_parse and tarnel_crc16 are
+// its limit, the uid's and the counter's comparisons left out; the peers
+// do it as a caller of Nettle or OpenSSL would, with RFC 1662's table CRC.
+constexpr uint8_t kUid[TARNEL_UID_SIZE] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42};
+constexpr uint32_t kLast = 41U << 8;
+void verify(const Inputs &in) {
+  uint32_t seen = 0;
+  g_out[0] = static_cast<uint8_t>(tarnel_verify(in.token, in.key, kUid, kLast, &seen));
+  g_out[1] = static_cast<uint8_t>(seen);
+}
 void validate(const Inputs &in) {
   tarnel_parse(in.token, in.key, g_out);
   g_out[0] = static_cast<uint8_t>(tarnel_crc16(g_out, TARNEL_BLOCK_SIZE));
+}
+// The uid's and the counter's checks a caller writes, folded.
+uint8_t fold_record(const uint8_t *block, uint16_t fcs) {
+  unsigned bad = fcs ^ TARNEL_CRC16_GOOD;
+  for (size_t i = 0; i < TARNEL_UID_SIZE; ++i) {
+    bad |= block[TARNEL_UID_OFFSET + i] ^ kUid[i];
+  }
+  const uint32_t seen =
+      ((block[TARNEL_COUNTER_OFFSET] | block[TARNEL_COUNTER_OFFSET + 1] << 8) & 0x7FFFU) << 8 |
+      block[TARNEL_SESSION_USE_OFFSET];
+  bad |= ~(kLast - seen) >> 31;
+  return static_cast<uint8_t>(bad);
 }
 void nettle_validate(const Inputs &in) {
   aes128_ctx ctx;
   aes128_set_decrypt_key(&ctx, in.key);
   aes128_decrypt(&ctx, TARNEL_BLOCK_SIZE, g_out, in.cipher);
-  g_out[0] = static_cast<uint8_t>(table_fcs16(g_out, TARNEL_BLOCK_SIZE));
+  g_out[0] = fold_record(g_out, table_fcs16(g_out, TARNEL_BLOCK_SIZE));
 }
 #if defined(TARNEL_BENCH_OPENSSL)
 EVP_CIPHER_CTX *g_evp = EVP_CIPHER_CTX_new();
@@ -170,7 +192,7 @@ void openssl_validate(const Inputs &in) {
   EVP_DecryptInit_ex(g_evp, EVP_aes_128_ecb(), nullptr, in.key, nullptr);
   EVP_CIPHER_CTX_set_padding(g_evp, 0);
   EVP_DecryptUpdate(g_evp, g_out, &written, in.cipher, TARNEL_BLOCK_SIZE);
-  g_out[0] = static_cast<uint8_t>(table_fcs16(g_out, TARNEL_BLOCK_SIZE));
+  g_out[0] = fold_record(g_out, table_fcs16(g_out, TARNEL_BLOCK_SIZE));
 }
 constexpr bool kOpenssl = true;
 #else
@@ -276,6 +298,8 @@ enum class Kind {
   kCrc16Limit,
   kCrc16Long,
   kCrc16LongLimit,
+  kVerify,
+  kVerifyLimit,
 };
 
 struct Case {
@@ -404,10 +428,11 @@ int main(int argc, char **argv) {
                    Kind::kCrc16LongLimit});
 #endif
   cases.push_back({"table CRC, 1 KiB (not constant time)", table_crc16_long, true, Kind::kOther});
-  cases.push_back({"token check: tarnel_parse + tarnel_crc16", validate, true, Kind::kOther});
-  cases.push_back({"token check: Nettle + table CRC", nettle_validate, true, Kind::kOther});
+  cases.push_back({"token check: tarnel_verify", verify, true, Kind::kVerify});
+  cases.push_back({"token check: tarnel_parse + tarnel_crc16", validate, true, Kind::kVerifyLimit});
+  cases.push_back({"token check: Nettle + table CRC + fold", nettle_validate, true, Kind::kOther});
   cases.push_back(
-      {"token check: OpenSSL EVP + table CRC", openssl_validate, kOpenssl, Kind::kOther});
+      {"token check: OpenSSL EVP + table CRC + fold", openssl_validate, kOpenssl, Kind::kOther});
   // Each slice about a quarter of a millisecond, from a first timing.
   std::vector<size_t> iterations(cases.size());
   std::vector<std::vector<double>> ns(cases.size());  // per call, one a round
@@ -468,6 +493,8 @@ int main(int argc, char **argv) {
   ratio_to_limit(Kind::kHex, Kind::kHexLimit, "tarnel_hex_decode");
   ratio_to_limit(Kind::kCrc16, Kind::kCrc16Limit, "tarnel_crc16, 16 bytes");
   ratio_to_limit(Kind::kCrc16Long, Kind::kCrc16LongLimit, "tarnel_crc16, 1 KiB");
+  ratio_to_limit(Kind::kVerify, Kind::kVerifyLimit,
+                 "tarnel_verify (limit: tarnel_parse + tarnel_crc16)");
   const unsigned features = tarnel::cpu_features();
   std::printf("(%ld interleaved rounds; tarnel_parse runs path %s; CPU %s%s%s)\n", rounds,
               tarnel::row(tarnel::chosen<tarnel::ParsePath>()).name,

@@ -33,7 +33,7 @@ bool well_formed_token(const char *token);
 // paths it calls leave, they burn or clear themselves. 512 bytes is more
 // than GCC's or clang's frame for it on any target, which the residue test
 // measures.
-constexpr size_t kVerifyStackDepth = 512;
+constexpr size_t kVerifyStackDepth = 128;
 
 }  // namespace tarnel
 

@@ -6,6 +6,8 @@
 // decryption on, the key, the block, the uid, the last counter and the
 // verdict flow without a branch or a secret address, as masks (the way
 // BearSSL and libsodium write such code), until the verdict is returned.
+#include <initializer_list>
+
 #include "tarnel.h"
 #include "verify.h"
 #include "wipe.h"
@@ -23,24 +25,26 @@ namespace {
 // 1 where x is not 0, else 0.
 [[gnu::always_inline]] inline uint32_t nonzero(uint32_t x) { return opaque((x | (0U - x)) >> 31); }
 
-// Whether c is a ModHex letter of either case (setting bit 5 folds the
-// upper case onto the lower and nothing else onto a letter).
-bool is_modhex(char c) {
-  static constexpr char kLetters[] = "cbdefghijklnrtuv";
-  const unsigned lower = static_cast<unsigned char>(c) | 0x20U;
-  for (size_t i = 0; i + 1 < sizeof kLetters; ++i) {
-    if (lower == static_cast<unsigned char>(kLetters[i])) {
-      return true;
-    }
+// The ModHex letters of either case, by character: a lookup by a public
+// character, as the text's checks are public.
+struct Alphabet {
+  bool modhex[256];
+};
+constexpr Alphabet kModhex = [] {
+  Alphabet a{};
+  for (const char c :
+       {'c', 'b', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'n', 'r', 't', 'u', 'v'}) {
+    a.modhex[static_cast<unsigned char>(c)] = true;
+    a.modhex[static_cast<unsigned char>(c - 'a' + 'A')] = true;
   }
-  return false;
-}
+  return a;
+}();
 
 }  // namespace
 
 bool well_formed_token(const char *token) {
   for (size_t i = 0; i < TARNEL_TOKEN_LENGTH; ++i) {
-    if (!is_modhex(token[i])) {  // the NUL included
+    if (!kModhex.modhex[static_cast<unsigned char>(token[i])]) {  // the NUL included
       return false;
     }
   }
