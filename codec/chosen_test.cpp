@@ -13,6 +13,7 @@
 #include <string>
 
 #include "backends.h"
+#include "verify.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ TEST(CallChosen, ChosenOnceThenCalledWithItsArguments) {
 // are met.
 template <typename Id>
 class Choice : public testing::Test {};
-using Tables =
-    testing::Types<tarnel::AesBackend, tarnel::ParsePath, tarnel::DecodePath, tarnel::Crc16Path>;
+using Tables = testing::Types<tarnel::AesBackend, tarnel::ParsePath, tarnel::DecodePath,
+                              tarnel::Crc16Path, tarnel::VerifyPath>;
 struct TableName {
   template <typename Id>
   static std::string GetName(int) {
@@ -67,7 +68,10 @@ struct TableName {
     if (std::is_same_v<Id, tarnel::ParsePath>) {
       return "ParsePath";
     }
-    return std::is_same_v<Id, tarnel::DecodePath> ? "DecodePath" : "Crc16Path";
+    if (std::is_same_v<Id, tarnel::DecodePath>) {
+      return "DecodePath";
+    }
+    return std::is_same_v<Id, tarnel::Crc16Path> ? "Crc16Path" : "VerifyPath";
   }
 };
 TYPED_TEST_SUITE(Choice, Tables, TableName);

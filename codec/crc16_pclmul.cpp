@@ -6,53 +6,10 @@
 
 #if defined(__x86_64__)
 
-#include <immintrin.h>
-
-#include "crc16_clmul.h"
+#include "crc16_pclmul.h"
 #include "wipe.h"
 
 namespace tarnel {
-namespace pclmul {
-
-using namespace clmul;  // NOLINT(google-build-using-namespace): the body's constants
-using Vec = __m128i;
-
-#define TARNEL_CLMUL [[gnu::target("pclmul,ssse3"), gnu::always_inline]] inline
-
-TARNEL_CLMUL Vec load(const uint8_t *p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-// Each lane moved from a general register (MOVQ), not built in memory,
-// where the bytes would stay.
-TARNEL_CLMUL Vec from_lanes(uint64_t low, uint64_t high) {
-  return _mm_unpacklo_epi64(_mm_cvtsi64_si128(static_cast<long long>(low)),
-                            _mm_cvtsi64_si128(static_cast<long long>(high)));
-}
-TARNEL_CLMUL Vec vxor(Vec a, Vec b) { return _mm_xor_si128(a, b); }
-// Carry-less products of a lane of a and a lane of b: low by low, high by
-// high, a's low by b's high.
-TARNEL_CLMUL Vec mul_low(Vec a, Vec b) { return _mm_clmulepi64_si128(a, b, 0x00); }
-TARNEL_CLMUL Vec mul_high(Vec a, Vec b) { return _mm_clmulepi64_si128(a, b, 0x11); }
-TARNEL_CLMUL Vec mul_low_high(Vec a, Vec b) { return _mm_clmulepi64_si128(a, b, 0x10); }
-// The high lane in the low one, zero above.
-TARNEL_CLMUL Vec high_lane(Vec a) { return _mm_srli_si128(a, 8); }
-TARNEL_CLMUL Vec shift_lanes_left1(Vec a) { return _mm_slli_epi64(a, 1); }
-// Bits 64 to 79.
-TARNEL_CLMUL uint16_t word4(Vec a) { return static_cast<uint16_t>(_mm_extract_epi16(a, 4)); }
-// The first r (1 to 15) bytes of a in bytes 16 - r to 15, zeros before
-// them: PSHUFB zeros each byte whose index has its top bit set.
-TARNEL_CLMUL Vec at_top(Vec a, size_t r) {
-  const Vec index =
-      _mm_sub_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                   _mm_set1_epi8(static_cast<char>(16 - r)));
-  return _mm_shuffle_epi8(a, index);
-}
-
-#include "crc16_clmul_body.h"
-
-#undef TARNEL_CLMUL
-
-}  // namespace pclmul
 
 [[gnu::target("pclmul,ssse3")]] uint16_t crc16_pclmul(const uint8_t *data, size_t n) {
   return static_cast<uint16_t>(clear_registers_but(pclmul::crc16(data, n)));

@@ -1,8 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// A token's verdict against a device's record (tarnel_verify), on any
-// path of tarnel_parse and of tarnel_crc16. Internal to the library; the
-// tests run it on each path.
+// The ways tarnel_verify can run, and the parts of it that every way
+// shares. Internal to the library; the tests run each path.
 #ifndef TARNEL_VERIFY_H
 #define TARNEL_VERIFY_H
 
@@ -11,29 +10,109 @@
 
 #include "crc16_paths.h"
 #include "parse_paths.h"
+#include "paths.h"
+#include "tarnel.h"
 
 namespace tarnel {
 
+// The rows of kVerifyPaths.
+enum class VerifyPath : unsigned char {
+  // x86-64 with AES-NI, AVX2 and PCLMULQDQ, fused: tarnel_parse's fused
+  // AVX2 path, the text's alphabet tested in the vectors it is decoded
+  // from, the checksum of the block in its register and the verdict, with
+  // nothing written to memory but *seen. The key schedule in two forms.
+  kAvx2Assist,
+  kAvx2Enclast,
+  // Every CPU: the text's checks, then tarnel_parse's and tarnel_crc16's
+  // chosen paths into a block in the frame, then the verdict.
+  kChosenPaths,
+  kCount,  // not a row: how many there are, which sizes the table
+};
+
+// tarnel_verify's signature and contract.
+using VerifyFunction = int (*)(const char *token, const uint8_t *key, const uint8_t *uid,
+                               uint32_t last, uint32_t *seen);
+
+// The paths, fastest first: fused where the CPU has what it needs, with
+// the schedule that its vendor runs fastest.
+extern const Path<VerifyFunction> kVerifyPaths[static_cast<size_t>(VerifyPath::kCount)];
+
+[[gnu::always_inline]] inline const auto &table(VerifyPath) { return kVerifyPaths; }
+
 // Whether the text at token is exactly TARNEL_TOKEN_LENGTH ModHex
 // characters, of either case, then its NUL. Public: it may branch, and
-// reads no character past the first that fails.
+// reads no character past the first that fails (a NUL among them).
 bool well_formed_token(const char *token);
 
-// The verdict on a well-formed token (tarnel_verify's, less the text's
-// checks), its block decrypted by parse and checked by crc16, in constant
-// flow: one straight line from the decryption to the return, with the
-// block wiped and the registers cleared but the reason. Writes *seen.
-// Never inlined, so that the disassembly checks read it alone, and so
-// that its caller burns its frame.
+// What a compiler may not see through: a value it must assume any, so
+// that it cannot turn the masks built from it back into branches.
+[[gnu::always_inline]] inline uint32_t opaque(uint32_t x) {
+  asm("" : "+r"(x));
+  return x;
+}
+
+// All ones where x is not 0, else 0.
+[[gnu::always_inline]] inline uint32_t nonzero_mask(uint32_t x) {
+  return 0U - opaque((x | (0U - x)) >> 31);
+}
+
+// The verdict from the block's checks, each 1 where it failed (its
+// checksum, its uid), the block's seen and the record's last, as masks:
+// the first check that failed, TARNEL_REPLAYED where seen is not past
+// last, else TARNEL_ACCEPTED. Writes seen to *out where accepted, else 0.
+[[gnu::always_inline]] inline uint32_t verdict(uint32_t bad_checksum, uint32_t bad_uid,
+                                               uint32_t seen, uint32_t last, uint32_t *out) {
+  // Not new where seen <= last: the 64-bit difference borrows, whatever
+  // the two 32-bit values, exactly when last < seen.
+  const uint32_t replayed =
+      opaque(static_cast<uint32_t>((static_cast<uint64_t>(last) - seen) >> 63) ^ 1U);
+  // From the last check to the first, each failure selecting its own
+  // reason over the later ones' (x ^ ((x ^ y) & mask): y where mask is all
+  // ones).
+  uint32_t reason = (0U - replayed) & TARNEL_REPLAYED;
+  reason ^= (reason ^ TARNEL_WRONG_UID) & (0U - opaque(bad_uid));
+  reason ^= (reason ^ TARNEL_BAD_CHECKSUM) & (0U - opaque(bad_checksum));
+  // reason is 0 exactly where accepted.
+  *out = seen & (nonzero_mask(reason) ^ 0xFFFFFFFFU);
+  return reason;
+}
+
+// 1 where x is not 0, else 0.
+[[gnu::always_inline]] inline uint32_t nonzero(uint64_t x) {
+  return opaque(static_cast<uint32_t>((x | (0U - x)) >> 63));
+}
+
+// The verdict on a well-formed token (the chosen paths' row, less the
+// text's checks), its block decrypted by parse and checked by crc16, in
+// constant flow: one straight line from the decryption to the return,
+// with the block wiped and the registers cleared but the reason. Writes
+// *seen. Never inlined, so that the disassembly checks read it alone, and
+// so that its caller burns its frame.
 [[gnu::noinline]] int verify_block(ParseFunction parse, Crc16Function crc16, const char *token,
                                    const uint8_t *key, const uint8_t *uid, uint32_t last,
                                    uint32_t *seen);
 
-// How far below its caller verify_block's own frame reaches: what the
-// paths it calls leave, they burn or clear themselves. 512 bytes is more
-// than GCC's or clang's frame for it on any target, which the residue test
-// measures.
-constexpr size_t kVerifyStackDepth = 128;
+// How far below its caller verify_block's own frame reaches, and what the
+// paths it calls leave that they do not burn themselves: callee-saved
+// registers that held last across their calls. 512 bytes is more than
+// GCC's or clang's frames for them on any target; the residue test fails
+// where it is not.
+constexpr size_t kVerifyStackDepth = 512;
+
+// The paths themselves: fused (verify_aes_ni.cpp), a trap where the
+// target has no code for them; the chosen paths' (verify_block.cpp).
+#if defined(__x86_64__)
+#define TARNEL_FUSED_TARGET(isa) [[gnu::target(isa)]]
+#else
+#define TARNEL_FUSED_TARGET(isa)
+#endif
+template <aes_ni::Schedule kSchedule>
+TARNEL_FUSED_TARGET("aes,avx2,pclmul")
+int verify_avx2(const char *token, const uint8_t *key, const uint8_t *uid, uint32_t last,
+                uint32_t *seen);
+#undef TARNEL_FUSED_TARGET
+int verify_chosen_paths(const char *token, const uint8_t *key, const uint8_t *uid, uint32_t last,
+                        uint32_t *seen);
 
 }  // namespace tarnel
 

@@ -1,29 +1,20 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The parts of tarnel_verify that the tests run on each path: the text's
-// public checks, and the verdict on a well-formed token. The text's length
-// and alphabet are public and are tested with branches; from the
-// decryption on, the key, the block, the uid, the last counter and the
-// verdict flow without a branch or a secret address, as masks (the way
-// BearSSL and libsodium write such code), until the verdict is returned.
+// tarnel_verify's table, its text's checks, and its path on any CPU: the
+// text's length and alphabet are public and are tested with branches;
+// from the decryption on, the key, the block, the uid, the last counter
+// and the verdict flow without a branch or a secret address, as masks
+// (the way BearSSL and libsodium write such code), until the verdict is
+// returned.
 #include <initializer_list>
 
+#include "chosen.h"
 #include "tarnel.h"
 #include "verify.h"
 #include "wipe.h"
 
 namespace tarnel {
 namespace {
-
-// What the compiler may not see through: a value it must assume any, so
-// that it cannot turn the masks built from it back into branches.
-[[gnu::always_inline]] inline uint32_t opaque(uint32_t x) {
-  asm("" : "+r"(x));
-  return x;
-}
-
-// 1 where x is not 0, else 0.
-[[gnu::always_inline]] inline uint32_t nonzero(uint32_t x) { return opaque((x | (0U - x)) >> 31); }
 
 // The ModHex letters of either case, by character: a lookup by a public
 // character, as the text's checks are public.
@@ -39,6 +30,12 @@ constexpr Alphabet kModhex = [] {
   }
   return a;
 }();
+
+ParseFunction choose_parse() { return row(chosen<ParsePath>()).function; }
+Crc16Function choose_crc16() { return row(chosen<Crc16Path>()).function; }
+
+// The fused paths' code exists on x86-64 alone.
+constexpr unsigned kFused = needs_code(kX86_64, kCpuAesNi | kCpuAvx2 | kCpuPclmul);
 
 }  // namespace
 
@@ -65,19 +62,33 @@ int verify_block(ParseFunction parse, Crc16Function crc16, const char *token, co
   const uint8_t *counter = block + TARNEL_COUNTER_OFFSET;
   const uint32_t now = ((counter[0] | static_cast<uint32_t>(counter[1]) << 8) & 0x7FFFU) << 8 |
                        block[TARNEL_SESSION_USE_OFFSET];
-  // New where last < now: the 64-bit difference borrows, whatever the two
-  // 32-bit values.
-  const uint32_t replayed =
-      opaque(static_cast<uint32_t>((static_cast<uint64_t>(last) - now) >> 63) ^ 1U);
-  // The first check that failed, as masks: all ones or all zeros.
-  const uint32_t checksum_mask = 0U - bad_checksum;
-  const uint32_t uid_mask = (0U - bad_uid) & ~checksum_mask;
-  const uint32_t replay_mask = (0U - replayed) & ~checksum_mask & ~uid_mask;
-  const uint32_t reason = (checksum_mask & TARNEL_BAD_CHECKSUM) | (uid_mask & TARNEL_WRONG_UID) |
-                          (replay_mask & TARNEL_REPLAYED);
-  *seen = now & ~(checksum_mask | uid_mask | replay_mask);
+  const uint32_t reason = verdict(bad_checksum, bad_uid, now, last, seen);
   wipe(block);
   return static_cast<int>(clear_registers_but(reason));
 }
+
+int verify_chosen_paths(const char *token, const uint8_t *key, const uint8_t *uid, uint32_t last,
+                        uint32_t *seen) {
+  if (!well_formed_token(token)) {
+    *seen = 0;
+    return TARNEL_MALFORMED;
+  }
+  const int reason = verify_block(kept_function<choose_parse>(), kept_function<choose_crc16>(),
+                                  token, key, uid, last, seen);
+  // verify_block's own frame, and last where its callees saved the
+  // register that held it.
+  burn_stack<kVerifyStackDepth>();
+  return static_cast<int>(clear_registers_but(static_cast<uint32_t>(reason)));
+}
+
+constexpr Path<VerifyFunction> kVerifyPaths[] = {
+    {"Avx2Assist", verify_avx2<aes_ni::Schedule::kKeygenAssist>, kFused, kCpuAmd},
+    {"Avx2Enclast", verify_avx2<aes_ni::Schedule::kEnclast>, kFused, 0},
+    {"ChosenPaths", verify_chosen_paths, 0, 0},
+};
+static_assert(well_formed(kVerifyPaths));
+static_assert(row_is(kVerifyPaths, VerifyPath::kAvx2Assist, "Avx2Assist") &&
+              row_is(kVerifyPaths, VerifyPath::kAvx2Enclast, "Avx2Enclast") &&
+              row_is(kVerifyPaths, VerifyPath::kChosenPaths, "ChosenPaths"));
 
 }  // namespace tarnel

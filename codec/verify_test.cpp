@@ -118,6 +118,36 @@ TEST(Verify, TheCapsLockBitIsNotCounted) {
   EXPECT_EQ(verify(top, key, kSampleUid, 0x7FFFFE), (Verdict{TARNEL_ACCEPTED, 0x7FFFFF}));
 }
 
+// Each of tarnel_verify's paths that this CPU runs gives the public
+// function's verdicts, on the sample and on texts it must reject.
+TEST(Verify, EveryRowGivesTheSameVerdicts) {
+  const Block key = tarnel_test::kSampleKey;
+  const std::string token = tarnel_test::kSampleToken;
+  const std::vector<std::pair<std::string, uint32_t>> texts = {
+      {token, 41U << 8},
+      {token, kSampleSeen},
+      {"v" + token.substr(1), 0},
+      {token.substr(1), 0},
+      {token + "c", 0},
+      {"!" + token.substr(1), 0},
+      {token.substr(0, 31) + "\x80", 0},
+      {"CBDEFGHIJKLNRTUVcbdefghijklnrtuv", 0},
+  };
+  for (const auto &row : tarnel_test::kVerifyPaths) {
+    SCOPED_TRACE(row.name);
+    if (!row.runs_here()) {
+      continue;
+    }
+    for (const auto &[text, last] : texts) {
+      SCOPED_TRACE(text);
+      uint32_t seen = 0xDEADBEEF;
+      const int reason =
+          tarnel::row(row.id).function(text.c_str(), key.data(), kSampleUid, last, &seen);
+      EXPECT_EQ((Verdict{reason, seen}), verify(text, key, kSampleUid, last));
+    }
+  }
+}
+
 // Every parse path with every checksum path that this CPU runs gives the
 // same verdicts as the public function.
 TEST(Verify, EveryPathGivesTheSameVerdicts) {

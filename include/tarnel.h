@@ -133,20 +133,16 @@ enum {
 /* Verifies a token against a device's record: the text at token must be
  * exactly TARNEL_TOKEN_LENGTH ModHex characters, of either case, then its
  * NUL (length and alphabet are public, tested with branches; at most
- * TARNEL_TOKEN_LENGTH + 1 characters are read, none past the first that
- * fails); its block, decrypted under the TARNEL_KEY_SIZE bytes of key as
- * tarnel_parse does, must pass its checksum, hold the TARNEL_UID_SIZE
- * bytes of uid, and carry a counter and session use, as
- * seen = (counter & 0x7FFF) << 8 | session_use, past last, the last such
- * value the service accepted. Returns TARNEL_ACCEPTED and writes seen to
- * *seen, which the service then stores as the device's last (in the same
- * step as it compares it, so that a token sent twice at once passes once);
- * else returns the reason and writes 0 to *seen. The key, the block, the
- * uid, last and the verdict flow in constant time, and nothing of them is
- * left behind but the result (as with tarnel_parse): the caller branches
- * on the result alone. The reason is for the service's log, not for the
- * client, whom it would tell how far a forged token got. seen must not
- * overlap the other arguments. */
+ * TARNEL_TOKEN_LENGTH + 1 characters are read, none past a NUL); its block, decrypted under the
+ * TARNEL_KEY_SIZE bytes of key as tarnel_parse does, must pass its checksum, hold the
+ * TARNEL_UID_SIZE bytes of uid, and carry a counter and session use, as seen = (counter & 0x7FFF)
+ * << 8 | session_use, past last, the last such value the service accepted. Returns TARNEL_ACCEPTED
+ * and writes seen to *seen, which the service then stores as the device's last (in the same step as
+ * it compares it, so that a token sent twice at once passes once); else returns the reason and
+ * writes 0 to *seen. The key, the block, the uid, last and the verdict flow in constant time, and
+ * nothing of them is left behind but the result (as with tarnel_parse): the caller branches on the
+ * result alone. The reason is for the service's log, not for the client, whom it would tell how far
+ * a forged token got. seen must not overlap the other arguments. */
 TARNEL_API TARNEL_NONNULL int tarnel_verify(const char *token, const uint8_t *key,
                                             const uint8_t *uid, uint32_t last, uint32_t *seen);
 

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The library's AES backends, the paths of tarnel_parse and those of the
-// decoders by name, for the tests that run each one.
+// The library's AES backends, the paths of tarnel_parse, of the decoders,
+// of the checksum and of tarnel_verify by name, for the tests that run
+// each one.
 // Reaches the library's internals: only for tests that link them.
 #ifndef TARNEL_BACKENDS_H
 #define TARNEL_BACKENDS_H
@@ -25,6 +26,7 @@
 #include "crc16_paths.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
+#include "verify.h"
 
 namespace tarnel_test {
 
@@ -58,6 +60,7 @@ std::vector<Row<Id>> rows_of(const std::string &prefix = "") {
 inline const std::vector<Row<tarnel::AesBackend>> kBackends = rows_of<tarnel::AesBackend>();
 inline const std::vector<Row<tarnel::ParsePath>> kPaths = rows_of<tarnel::ParsePath>();
 inline const std::vector<Row<tarnel::Crc16Path>> kCrc16Paths = rows_of<tarnel::Crc16Path>();
+inline const std::vector<Row<tarnel::VerifyPath>> kVerifyPaths = rows_of<tarnel::VerifyPath>();
 
 // Each path of each decoder, named after both: a row of the decode table
 // with the decoder's function and alphabet.

@@ -12,8 +12,8 @@
 # - AESKEYGENASSIST outside the AES-NI backend and the paths of its own
 #   schedule, and a path of either schedule without its instruction: the
 #   schedules are chosen by vendor, and AESKEYGENASSIST is slow on Intel's.
-# - PCLMULQDQ outside the checksum's carry-less path: a CPU may have AES-NI
-#   without it.
+# - PCLMULQDQ outside the checksum's carry-less path and tarnel_verify's
+#   fused paths, which need it: a CPU may have AES-NI without it.
 # Usage: check_instruction_sets.sh OBJDUMP LIBRARY
 set -euo pipefail
 objdump=$1
@@ -27,7 +27,7 @@ report=$(awk '
     assist = (name ~ /\(tarnel::aes_ni::Schedule\)0>/)
     enclast = (name ~ /\(tarnel::aes_ni::Schedule\)1>/)
     backend = (name ~ /tarnel::aes_ni_decrypt\(|parse_aes_ni\(/)
-    carryless = (name ~ /tarnel::crc16_pclmul\(/)
+    carryless = (name ~ /tarnel::crc16_pclmul\(|tarnel::verify_avx2</)
     if (carryless) { carryless_count++ }
     if (assist || enclast) { schedules[name] = assist ? "aeskeygenassist" : "aesenclast"; seen[name] = 0 }
     if (avx) { avx_count++ }

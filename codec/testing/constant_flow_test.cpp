@@ -314,6 +314,8 @@ int main() {
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
   expect_reports("tarnel_verify, key, uid and last secret", false,
                  [] { return verdicts_of_secret_records(tarnel_verify); });
+  each_row(tarnel_test::kVerifyPaths, "tarnel_verify path ", ", key, uid and last secret",
+           [](const auto &v) { return verdicts_of_secret_records(tarnel::row(v.id).function); });
   each_row(
       tarnel_test::kPaths, "tarnel_verify's verdict on parse path ", ", key, uid and last secret",
       [](const auto &p) {

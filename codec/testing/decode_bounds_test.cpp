@@ -211,8 +211,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, Crc16Bounds, testing::ValuesIn(tarnel_test::kCrc
 
 // tarnel_verify: the key, the uid and seen each end at an unmapped page,
 // and so does the text: cut to every length from 0 to 32 characters, then
-// its NUL or a character outside ModHex, and 33 letters with no NUL. Its
-// checks read nothing past the first character that fails.
+// its NUL, or a character outside ModHex and its NUL, and 33 letters with
+// no NUL. Its checks read nothing past a NUL, nor past the 33rd
+// character.
 TEST(VerifyBounds, TouchesNothingPastItsBuffers) {
   GuardedPage key_page;
   GuardedPage uid_page;
@@ -228,9 +229,9 @@ TEST(VerifyBounds, TouchesNothingPastItsBuffers) {
   const std::string token = tarnel_test::kSampleToken;
   for (size_t length = 0; length <= TARNEL_TOKEN_LENGTH + 1; ++length) {
     const std::string text = (token + "c").substr(0, length);
-    const std::vector<std::string> texts = length <= TARNEL_TOKEN_LENGTH
-                                               ? std::vector<std::string>{text + '\0', text + '!'}
-                                               : std::vector<std::string>{text};
+    const std::vector<std::string> texts =
+        length <= TARNEL_TOKEN_LENGTH ? std::vector<std::string>{text + '\0', text + "!" + '\0'}
+                                      : std::vector<std::string>{text};
     for (const std::string &placed : texts) {
       const bool whole = placed == token + '\0';
       const int reason = tarnel_verify(token_page.place(placed), placed_key, uid, 41U << 8, seen);

@@ -167,6 +167,13 @@ void verify(const uint8_t *record, uint8_t *out) {
   const int reason = tarnel_verify(g_token, record, record + kUidAt, last_of(record), &seen);
   write_verdict(reason, seen, out);
 }
+template <tarnel::VerifyPath path>
+void verify_row(const uint8_t *record, uint8_t *out) {
+  uint32_t seen = 0;
+  const int reason =
+      tarnel::row(path).function(g_token, record, record + kUidAt, last_of(record), &seen);
+  write_verdict(reason, seen, out);
+}
 // The verdict on one parse path, as tarnel_verify runs it: the burn of
 // its frame after it.
 template <tarnel::ParsePath path>
@@ -264,6 +271,11 @@ const std::vector<Case> kCases = [] {
     constexpr auto backend = decltype(row)::value;
     all.push_back({std::string("backend ") + tarnel::row(backend).name, decrypt<backend>,
                    Input::kBytes, backend_here<backend>});
+  });
+  tarnel_test::for_each_row<tarnel::VerifyPath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    all.push_back({std::string("tarnel_verify path ") + tarnel::row(path).name, verify_row<path>,
+                   Input::kBytes, [] { return tarnel::available(path); }});
   });
   tarnel_test::for_each_row<tarnel::ParsePath>([&](auto row) {
     constexpr auto path = decltype(row)::value;
