@@ -25,38 +25,35 @@ T kept(std::atomic<T> &slot, T (*compute)()) {
   return value;
 }
 
-// Chooses the function, keeps it in slot and calls it. Out of line, so
-// that the caller's own path stays a load and a jump; the arguments come
-// first, where the caller has them (the first argument registers), so
-// that neither path moves them. The slot is a plain pointer read and
-// written by the compiler's atomic builtins: std::atomic's members are
-// functions, which a build that turns inlining off (-fno-inline) calls.
-template <typename Function, typename... Args>
-[[gnu::noinline, gnu::cold]] auto choose_and_call(Args... args, Function &slot,
-                                                  Function (*choose)()) {
-  const Function function = choose();
-  __atomic_store_n(&slot, function, __ATOMIC_RELAXED);
+// The slot that keeps what choose picks: one for each choose, a plain
+// pointer read and written by the compiler's atomic builtins
+// (std::atomic's members are functions, which a build that turns inlining
+// off, -fno-inline, calls). A variable of its own, not an argument, so
+// that no call below passes more than the operation's own arguments: one
+// more would go on the stack, with whatever the caller's register held.
+template <auto choose>
+inline constinit decltype(choose()) g_slot = nullptr;
+
+// Chooses the function, keeps it in its slot and calls it. Out of line,
+// so that the caller's own path stays a load and a jump; with the
+// caller's arguments alone, in the registers where the caller has them,
+// so that both calls are tail calls.
+template <auto choose, typename... Args>
+[[gnu::noinline, gnu::cold]] auto choose_and_call(Args... args) {
+  const auto function = choose();
+  __atomic_store_n(&g_slot<choose>, function, __ATOMIC_RELAXED);
   return function(args...);
 }
 
-// Calls the function in slot with args, choosing it by choose if there is
-// none yet. Both calls are tail calls.
-template <typename Function, typename... Args>
-[[gnu::always_inline]] inline auto call_chosen(Function &slot, Function (*choose)(), Args... args) {
-  const Function function = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+// A public operation's whole body: calls, with args, the function that
+// choose picks for this CPU, chosen on the first call and kept.
+template <auto choose, typename... Args>
+[[gnu::always_inline]] inline auto call_kept(Args... args) {
+  const auto function = __atomic_load_n(&g_slot<choose>, __ATOMIC_RELAXED);
   if (function != nullptr) {
     return function(args...);
   }
-  return choose_and_call<Function, Args...>(args..., slot, choose);
-}
-
-// A public operation's whole body: calls, with args, the function that
-// choose picks for this CPU, chosen on the first call and kept in a slot
-// of this operation's own (one for each choose).
-template <auto choose, typename... Args>
-[[gnu::always_inline]] inline auto call_kept(Args... args) {
-  static constinit decltype(choose()) slot = nullptr;
-  return call_chosen(slot, choose, args...);
+  return choose_and_call<choose, Args...>(args...);
 }
 
 // The function that choose picks for this CPU, chosen on the first call

@@ -40,16 +40,15 @@ Function choose() {
   return add;
 }
 
-TEST(CallChosen, ChosenOnceThenCalledWithItsArguments) {
-  Function slot = nullptr;
+TEST(CallKept, ChosenOnceThenCalledWithItsArguments) {
   g_chosen = 0;
   int sum = 0;
   for (int call = 0; call < 1000; ++call) {
-    tarnel::call_chosen(slot, choose, &sum, call, std::size_t{2});
+    tarnel::call_kept<choose>(&sum, call, std::size_t{2});
   }
   EXPECT_EQ(g_chosen, 1);
   EXPECT_EQ(sum, 999 * 1000);
-  EXPECT_EQ(slot, add);
+  EXPECT_EQ(tarnel::g_slot<choose>, add);
 }
 
 // Each table of paths: its choice is the one for this CPU's features, the

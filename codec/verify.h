@@ -12,6 +12,7 @@
 #include "parse_paths.h"
 #include "paths.h"
 #include "tarnel.h"
+#include "wipe.h"
 
 namespace tarnel {
 
@@ -88,16 +89,30 @@ bool well_formed_token(const char *token);
 // with the block wiped and the registers cleared but the reason. Writes
 // *seen. Never inlined, so that the disassembly checks read it alone, and
 // so that its caller burns its frame.
-[[gnu::noinline]] int verify_block(ParseFunction parse, Crc16Function crc16, const char *token,
-                                   const uint8_t *key, const uint8_t *uid, uint32_t last,
+// last comes first: s390x passes its first five arguments in r2 to r6,
+// and r6 is one that a callee saves, in its caller's frame.
+[[gnu::noinline]] int verify_block(uint32_t last, ParseFunction parse, Crc16Function crc16,
+                                   const char *token, const uint8_t *key, const uint8_t *uid,
                                    uint32_t *seen);
+
+// Where a target passes arguments on the stack (32-bit x86 passes all of
+// them there, s390x those past the fifth), a caller's copy of last lies in
+// the callee's incoming argument area, which the callee may write: each
+// function that takes last zeroes it there before it returns, on 32-bit
+// x86. (On s390x every function of these has last among its first five.)
+[[gnu::always_inline]] inline void wipe_argument([[maybe_unused]] uint32_t &argument) {
+#if defined(__i386__)
+  argument = 0;
+  asm volatile("" : : "m"(argument) : "memory");
+#endif
+}
 
 // How far below its caller verify_block's own frame reaches, and what the
 // paths it calls leave that they do not burn themselves: callee-saved
 // registers that held last across their calls. 512 bytes is more than
 // GCC's or clang's frames for them on any target; the residue test fails
 // where it is not.
-constexpr size_t kVerifyStackDepth = 512;
+constexpr size_t kVerifyStackDepth = 512 + kSanitizerDepth;
 
 // The paths themselves: fused (verify_aes_ni.cpp), a trap where the
 // target has no code for them; the chosen paths' (verify_block.cpp).

@@ -48,8 +48,8 @@ bool well_formed_token(const char *token) {
   return token[TARNEL_TOKEN_LENGTH] == '\0';
 }
 
-int verify_block(ParseFunction parse, Crc16Function crc16, const char *token, const uint8_t *key,
-                 const uint8_t *uid, uint32_t last, uint32_t *seen) {
+int verify_block(uint32_t last, ParseFunction parse, Crc16Function crc16, const char *token,
+                 const uint8_t *key, const uint8_t *uid, uint32_t *seen) {
   uint8_t block[kBlockSize];
   parse(token, key, block);
   const uint32_t bad_checksum = nonzero(crc16(block, sizeof block) ^ TARNEL_CRC16_GOOD);
@@ -64,6 +64,7 @@ int verify_block(ParseFunction parse, Crc16Function crc16, const char *token, co
                        block[TARNEL_SESSION_USE_OFFSET];
   const uint32_t reason = verdict(bad_checksum, bad_uid, now, last, seen);
   wipe(block);
+  wipe_argument(last);
   return static_cast<int>(clear_registers_but(reason));
 }
 
@@ -71,10 +72,12 @@ int verify_chosen_paths(const char *token, const uint8_t *key, const uint8_t *ui
                         uint32_t *seen) {
   if (!well_formed_token(token)) {
     *seen = 0;
+    wipe_argument(last);
     return TARNEL_MALFORMED;
   }
-  const int reason = verify_block(kept_function<choose_parse>(), kept_function<choose_crc16>(),
-                                  token, key, uid, last, seen);
+  const int reason = verify_block(last, kept_function<choose_parse>(),
+                                  kept_function<choose_crc16>(), token, key, uid, seen);
+  wipe_argument(last);
   // verify_block's own frame, and last where its callees saved the
   // register that held it.
   burn_stack<kVerifyStackDepth>();

@@ -162,8 +162,8 @@ TEST(Verify, EveryPathGivesTheSameVerdicts) {
       const auto run = [&](const uint8_t *uid, uint32_t last) {
         uint32_t seen = 0xDEADBEEF;
         const int reason =
-            tarnel::verify_block(tarnel::row(parse.id).function, tarnel::row(crc.id).function,
-                                 tarnel_test::kSampleToken, key.data(), uid, last, &seen);
+            tarnel::verify_block(last, tarnel::row(parse.id).function, tarnel::row(crc.id).function,
+                                 tarnel_test::kSampleToken, key.data(), uid, &seen);
         return Verdict{reason, seen};
       };
       EXPECT_EQ(run(kSampleUid, 41U << 8), (Verdict{TARNEL_ACCEPTED, kSampleSeen}));

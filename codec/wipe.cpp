@@ -85,10 +85,16 @@ R"(
 	ret
 	)"
 #elif defined(__s390x__)
-// r2: depth. Below the caller's r15 lie the frames of its callees (each
-// saves its registers in its own caller's frame, above that one's r15).
+// r2: depth. Below the caller's r15 lie the frames of its callees, and
+// above it, in the caller's own frame, the register save area where the
+// callee it called saved r6 to r15 (each function saves its registers in
+// its caller's frame): what the callee held in them, a secret that it
+// kept across a call, stays there. Those 80 bytes, at 48 to 127 above
+// r15, are zeroed too; the caller keeps nothing of its own in that area,
+// which is its callees'.
 R"(
 	lgr	%r1, %r15
+	xc	48(80,%r1), 48(%r1)
 	sgr	%r15, %r2
 	lgr	%r3, %r15
 	ltgr	%r2, %r2

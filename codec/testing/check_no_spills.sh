@@ -20,7 +20,9 @@
 # caller burns those frames), and the baseline decoder, whose code for a
 # text's last, partial chunk clang spills at -O3: shift counts and masks
 # that follow the text's length, which is public. What it leaves is
-# compared at every length by the residue test.
+# compared at every length by the residue test. And tarnel_verify's
+# verdict on the chosen paths, whose block lies in its frame by design
+# (the paths write it there), which it wipes and its caller burns.
 # Usage: check_no_spills.sh OBJDUMP LIBRARY
 set -euo pipefail
 objdump=$1
@@ -31,7 +33,7 @@ report=$(awk '
   function reset(   r) { for (r in zero) delete zero[r] }
   /^[0-9a-f]+ <.*>:$/ {
     on = ($0 ~ /tarnel/ && $0 !~ /tarnel::portable_decrypt\(/)
-    spills = ($0 !~ /decode_without_residue<|decode_baseline</)
+    spills = ($0 !~ /decode_without_residue<|decode_baseline<|tarnel::verify_block\(/)
     if (on) { count++; name = substr($0, 1, length($0) - 1); reset() }
     next
   }

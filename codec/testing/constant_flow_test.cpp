@@ -321,9 +321,9 @@ int main() {
       [](const auto &p) {
         return verdicts_of_secret_records([&](const char *token, const uint8_t *key,
                                               const uint8_t *uid, uint32_t last, uint32_t *seen) {
-          return tarnel::verify_block(tarnel::row(p.id).function,
+          return tarnel::verify_block(last, tarnel::row(p.id).function,
                                       tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function,
-                                      token, key, uid, last, seen);
+                                      token, key, uid, seen);
         });
       });
   std::printf(g_failed

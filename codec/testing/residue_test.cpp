@@ -152,10 +152,12 @@ void parse(const uint8_t *key, uint8_t *out) { tarnel_parse(g_token, key, out); 
 // then its uid, then its last counter. out gets the verdict and *seen.
 constexpr size_t kUidAt = TARNEL_KEY_SIZE;
 constexpr size_t kLastAt = kUidAt + TARNEL_UID_SIZE;
-uint32_t last_of(const uint8_t *record) {
-  uint32_t last = 0;
-  std::memcpy(&last, record + kLastAt, sizeof last);
-  return last;
+// Inlined, by shifts, with no local whose address is taken: under
+// AddressSanitizer a call of its own, or such a local, would leave last in
+// the harness's own frames, which are not the library's to burn.
+[[gnu::always_inline]] inline uint32_t last_of(const uint8_t *record) {
+  const uint8_t *p = record + kLastAt;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 void write_verdict(int reason, uint32_t seen, uint8_t *out) {
   std::memset(out, 0, TARNEL_BLOCK_SIZE);
@@ -178,10 +180,14 @@ void verify_row(const uint8_t *record, uint8_t *out) {
 // its frame after it.
 template <tarnel::ParsePath path>
 void verify_on(const uint8_t *record, uint8_t *out) {
+  // The paths first: the calls that choose them must not see last in a
+  // register of the harness's.
+  const tarnel::ParseFunction parse = tarnel::row(path).function;
+  const tarnel::Crc16Function crc16 = tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function;
+  asm volatile("" : : "r"(crc16) : "memory");
   uint32_t seen = 0;
-  const int reason = tarnel::verify_block(tarnel::row(path).function,
-                                          tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function,
-                                          g_token, record, record + kUidAt, last_of(record), &seen);
+  const int reason =
+      tarnel::verify_block(last_of(record), parse, crc16, g_token, record, record + kUidAt, &seen);
   tarnel::burn_stack<tarnel::kVerifyStackDepth>();
   write_verdict(reason, seen, out);
 }
