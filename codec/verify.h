@@ -58,7 +58,8 @@ bool well_formed_token(const char *token);
 }
 
 // The verdict from the block's checks, each 1 where it failed (its
-// checksum, its uid), the block's seen and the record's last, as masks:
+// checksum, its uid; nonzero's results, which the compiler cannot see
+// through), the block's seen and the record's last, as masks:
 // the first check that failed, TARNEL_REPLAYED where seen is not past
 // last, else TARNEL_ACCEPTED. Writes seen to *out where accepted, else 0.
 [[gnu::always_inline]] inline uint32_t verdict(uint32_t bad_checksum, uint32_t bad_uid,
@@ -71,8 +72,8 @@ bool well_formed_token(const char *token);
   // reason over the later ones' (x ^ ((x ^ y) & mask): y where mask is all
   // ones).
   uint32_t reason = (0U - replayed) & TARNEL_REPLAYED;
-  reason ^= (reason ^ TARNEL_WRONG_UID) & (0U - opaque(bad_uid));
-  reason ^= (reason ^ TARNEL_BAD_CHECKSUM) & (0U - opaque(bad_checksum));
+  reason ^= (reason ^ TARNEL_WRONG_UID) & (0U - bad_uid);
+  reason ^= (reason ^ TARNEL_BAD_CHECKSUM) & (0U - bad_checksum);
   // reason is 0 exactly where accepted.
   *out = seen & (nonzero_mask(reason) ^ 0xFFFFFFFFU);
   return reason;
