@@ -52,13 +52,14 @@ void check_decoder(tarnel_test::Decoder decode, const char *alphabet, const std:
 
 // A device's record cut from the input: its key, 16 bytes the fuzzer
 // makes a block of, its uid, its last counter.
-constexpr size_t kRecordSize = 2 * TARNEL_KEY_SIZE + TARNEL_UID_SIZE + 4;
+constexpr size_t kUidAt = size_t{2} * TARNEL_KEY_SIZE;
+constexpr size_t kRecordSize = kUidAt + TARNEL_UID_SIZE + 4;
 
 // tarnel_verify on token against the record at data, checked against the
 // verdict worked out here from Nettle and RFC 1662's bitwise CRC.
 void check_verify(const char *token, const uint8_t *data) {
   const uint8_t *key = data;
-  const uint8_t *uid = data + 2 * TARNEL_KEY_SIZE;
+  const uint8_t *uid = data + kUidAt;
   uint32_t last = 0;
   std::memcpy(&last, uid + TARNEL_UID_SIZE, sizeof last);
   if ((data[1] & 1U) != 0) {  // half of them a counter and session use, as a service keeps
@@ -161,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     tarnel_test::Block plain{};
     std::memcpy(plain.data(), data + TARNEL_KEY_SIZE, TARNEL_BLOCK_SIZE);
     if ((data[0] & 1U) != 0) {  // half of them with the record's uid
-      std::memcpy(plain.data(), data + 2 * TARNEL_KEY_SIZE, TARNEL_UID_SIZE);
+      std::memcpy(plain.data(), data + kUidAt, TARNEL_UID_SIZE);
     }
     tarnel_test::Block key{};
     std::memcpy(key.data(), data, TARNEL_KEY_SIZE);

@@ -213,12 +213,12 @@ bool modhex_encode_of_a_secret_block() {
 
 // The second control: a branch on a secret, as a verdict that returned
 // early on a failed checksum would take.
+volatile unsigned g_taken = 0;
 [[gnu::noinline]] bool branch_on_a_secret() {
   Block block = kKey;
   secret(block.data(), block.size());
-  volatile unsigned taken = 0;
   if ((block[3] & 1U) != 0) {
-    taken = taken + 1;
+    g_taken = g_taken + 1;
   }
   return true;
 }

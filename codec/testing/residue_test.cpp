@@ -182,12 +182,12 @@ template <tarnel::ParsePath path>
 void verify_on(const uint8_t *record, uint8_t *out) {
   // The paths first: the calls that choose them must not see last in a
   // register of the harness's.
-  const tarnel::ParseFunction parse = tarnel::row(path).function;
+  const tarnel::ParseFunction parse_path = tarnel::row(path).function;
   const tarnel::Crc16Function crc16 = tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function;
   asm volatile("" : : "r"(crc16) : "memory");
   uint32_t seen = 0;
-  const int reason =
-      tarnel::verify_block(last_of(record), parse, crc16, g_token, record, record + kUidAt, &seen);
+  const int reason = tarnel::verify_block(last_of(record), parse_path, crc16, g_token, record,
+                                          record + kUidAt, &seen);
   tarnel::burn_stack<tarnel::kVerifyStackDepth>();
   write_verdict(reason, seen, out);
 }

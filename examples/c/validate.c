@@ -107,9 +107,9 @@ enum reason validate(sqlite3 *db, const char *text, size_t length) {
   /* The key and the uid where SQLite holds them, until the statement is
    * finalized. */
   uint32_t seen;
-  const int verdict = tarnel_verify(token, sqlite3_column_blob(find, 0),
-                                    sqlite3_column_blob(find, 1),
-                                    (uint32_t)sqlite3_column_int64(find, 2), &seen);
+  const int verdict =
+      tarnel_verify(token, sqlite3_column_blob(find, 0), sqlite3_column_blob(find, 1),
+                    (uint32_t)sqlite3_column_int64(find, 2), &seen);
   sqlite3_finalize(find);
   switch (verdict) {
     case TARNEL_ACCEPTED:

@@ -33,7 +33,7 @@
 enum { ID_LENGTH = 12, TEXT_LENGTH = ID_LENGTH + TARNEL_TOKEN_LENGTH, RACERS = 8 };
 
 enum reason { ACCEPTED, MALFORMED, UNKNOWN_ID, CHECKSUM, WRONG_UID, REPLAYED, DATABASE };
-static const char *const reasons[] = {"accepted", "malformed", "unknown id", "checksum",
+static const char *const reasons[] = {"accepted", "malformed", "unknown id",    "checksum",
                                       "uid",      "replayed",  "database error"};
 
 #define SAMPLE_ID "ccccccbcgujh"
@@ -70,10 +70,11 @@ static int store_sample(PGconn *db) {
   const char *values[] = {SAMPLE_ID, (const char *)key, (const char *)uid, "10496"};
   const int lengths[] = {0, sizeof key, sizeof uid, 0};
   const int formats[] = {0, 1, 1, 0};
-  PGresult *result = PQexecParams(db,
-                                  "INSERT INTO devices (id, key, uid, last) VALUES ($1, $2, $3, $4) "
-                                  "ON CONFLICT (id) DO UPDATE SET key = $2, uid = $3, last = $4",
-                                  4, NULL, values, lengths, formats, 0);
+  PGresult *result =
+      PQexecParams(db,
+                   "INSERT INTO devices (id, key, uid, last) VALUES ($1, $2, $3, $4) "
+                   "ON CONFLICT (id) DO UPDATE SET key = $2, uid = $3, last = $4",
+                   4, NULL, values, lengths, formats, 0);
   explicit_bzero(key, sizeof key);
   const int ok = PQresultStatus(result) == PGRES_COMMAND_OK;
   PQclear(result);
@@ -123,14 +124,14 @@ static enum reason validate(PGconn *db, const char *text, size_t length, const c
     last = last << 8 | big_endian[i];
   }
   uint32_t seen;
-  const int verdict = tarnel_verify(token, (const uint8_t *)PQgetvalue(record, 0, 0),
-                                    (const uint8_t *)PQgetvalue(record, 0, 1), (uint32_t)last,
-                                    &seen);
+  const int verdict =
+      tarnel_verify(token, (const uint8_t *)PQgetvalue(record, 0, 0),
+                    (const uint8_t *)PQgetvalue(record, 0, 1), (uint32_t)last, &seen);
   explicit_bzero(PQgetvalue(record, 0, 0), TARNEL_KEY_SIZE);
   PQclear(record);
   if (verdict != TARNEL_ACCEPTED) {
     run(db, "ROLLBACK");
-    return verdict == TARNEL_MALFORMED     ? MALFORMED
+    return verdict == TARNEL_MALFORMED      ? MALFORMED
            : verdict == TARNEL_BAD_CHECKSUM ? CHECKSUM
            : verdict == TARNEL_WRONG_UID    ? WRONG_UID
                                             : REPLAYED;
@@ -142,8 +143,8 @@ static enum reason validate(PGconn *db, const char *text, size_t length, const c
   char seen_text[16];
   snprintf(seen_text, sizeof seen_text, "%u", seen);
   const char *store[] = {seen_text, id};
-  PGresult *update = PQexecParams(
-      db, "UPDATE devices SET last = $1 WHERE id = $2 AND last < $1", 2, NULL, store, NULL, NULL, 0);
+  PGresult *update = PQexecParams(db, "UPDATE devices SET last = $1 WHERE id = $2 AND last < $1", 2,
+                                  NULL, store, NULL, NULL, 0);
   const int changed =
       PQresultStatus(update) == PGRES_COMMAND_OK && strcmp(PQcmdTuples(update), "1") == 0;
   const int failed = PQresultStatus(update) != PGRES_COMMAND_OK;
@@ -177,8 +178,7 @@ static int race(const char *conninfo, const char *isolation) {
       if (write(ready[1], &byte, 1) != 1 || read(go[0], &byte, 1) != 1) {
         _exit(100);
       }
-      const enum reason r =
-          validate(db, SAMPLE_ID SAMPLE_TOKEN, TEXT_LENGTH, isolation);
+      const enum reason r = validate(db, SAMPLE_ID SAMPLE_TOKEN, TEXT_LENGTH, isolation);
       PQfinish(db);
       _exit((int)r);
     }
@@ -217,8 +217,9 @@ int main(int argc, char **argv) {
     return 1;
   }
   PGconn *db = connect_to(argv[1]);
-  if (!run(db, "CREATE TABLE IF NOT EXISTS devices (id text PRIMARY KEY, key bytea NOT NULL, "
-               "uid bytea NOT NULL, last bigint NOT NULL)") ||
+  if (!run(db,
+           "CREATE TABLE IF NOT EXISTS devices (id text PRIMARY KEY, key bytea NOT NULL, "
+           "uid bytea NOT NULL, last bigint NOT NULL)") ||
       !store_sample(db)) {
     return 1;
   }
