@@ -38,6 +38,13 @@ Block block_with(unsigned counter, unsigned session_use) {
   return tarnel_test::with_crc(block);
 }
 
+// text with its first character c. (Not c + text.substr(1): GCC 12 warns,
+// wrongly, of an overlapping copy there at -O3.)
+std::string with_first(std::string text, char c) {
+  text[0] = c;
+  return text;
+}
+
 struct Verdict {
   int reason;
   uint32_t seen;
@@ -92,7 +99,7 @@ TEST(Verify, TheSampleAgainstItsRecord) {
       {"31 characters", token.substr(1), key, kSampleUid, 0, {TARNEL_MALFORMED, 0}},
       {"33 characters", token + "c", key, kSampleUid, 0, {TARNEL_MALFORMED, 0}},
       {"empty", "", key, kSampleUid, 0, {TARNEL_MALFORMED, 0}},
-      {"outside ModHex", "a" + token.substr(1), key, kSampleUid, 0, {TARNEL_MALFORMED, 0}},
+      {"outside ModHex", with_first(token, 'a'), key, kSampleUid, 0, {TARNEL_MALFORMED, 0}},
       {"a NUL inside",
        token.substr(0, 5) + '\0' + token.substr(6),
        key,
@@ -126,10 +133,10 @@ TEST(Verify, EveryRowGivesTheSameVerdicts) {
   const std::vector<std::pair<std::string, uint32_t>> texts = {
       {token, 41U << 8},
       {token, kSampleSeen},
-      {"v" + token.substr(1), 0},
+      {with_first(token, 'v'), 0},
       {token.substr(1), 0},
       {token + "c", 0},
-      {"!" + token.substr(1), 0},
+      {with_first(token, '!'), 0},
       {token.substr(0, 31) + "\x80", 0},
       {"CBDEFGHIJKLNRTUVcbdefghijklnrtuv", 0},
   };

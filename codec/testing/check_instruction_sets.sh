@@ -37,6 +37,12 @@ report=$(awk '
   {
     line = $0
     sub(/^ *[0-9a-f]+:[ \t]*/, "", line)
+    # The mnemonic past any prefix that objdump prints before it: bnd
+    # (MPX, and branch marks under CET), notrack, rep and lock, segments,
+    # data16.
+    while (line ~ /^(bnd|notrack|rep|repz|repe|repnz|repne|lock|cs|ds|es|ss|fs|gs|data16|addr32)[ \t]+/) {
+      sub(/^[a-z0-9]+[ \t]+/, "", line)
+    }
     n = split(line, parts, /[ \t]+/)
     mnemonic = parts[1]
     vector = (line ~ /%[xyz]mm[0-9]/)

@@ -42,6 +42,12 @@ report=$(awk '
   {
     line = $0
     sub(/^ *[0-9a-f]+:[ \t]*/, "", line)
+    # The mnemonic past any prefix that objdump prints before it: bnd
+    # (MPX, and branch marks under CET), notrack, rep and lock, segments,
+    # data16.
+    while (line ~ /^(bnd|notrack|rep|repz|repe|repnz|repne|lock|cs|ds|es|ss|fs|gs|data16|addr32)[ \t]+/) {
+      sub(/^[a-z0-9]+[ \t]+/, "", line)
+    }
     sub(/[ \t]*#.*$/, "", line)
     if (line ~ /%k[0-7]([^0-9]|$)|%[xyz]mm(1[6-9]|2[0-9]|3[01])([^0-9]|$)/) {
       print "wide: " name ": " line
