@@ -8,7 +8,9 @@
 # -m<isa> options ahead of the library's baseline, flags that add calls or
 # counters (-fno-inline, -ftrapv, -finstrument-functions, coverage and
 # profiling, a safe stack: each neutralised for the library's code,
-# codec/CMakeLists.txt says how), and each architecture's
+# codec/CMakeLists.txt says how), and each architecture's (aarch64's and
+# s390x's naming a target with SVE and with the vector facility, which the
+# library's baseline must undo, or baseline.cpp fails the build)
 # Debian flags with what other distributions add (stack-clash protection,
 # _FORTIFY_SOURCE=3, CET, branch protection). Each build runs the codec's
 # tests: residue, the disassembly checks, constant flow where valgrind
@@ -57,8 +59,8 @@ builds=(
   "safe-stack-clang|clang|RelWithDebInfo|-fsanitize=safe-stack|"
   "amd64-distro|gcc|None|$(flags_for amd64 "-fcf-protection")|"
   "i686-distro|cross:i686|None|$(flags_for i386 "-fcf-protection -msse -msse2 -mmmx -maes -mpclmul")|"
-  "aarch64-distro|cross:aarch64|None|$(flags_for arm64 "-mbranch-protection=standard")|"
-  "s390x-distro|cross:s390x|None|$(flags_for s390x "")|"
+  "aarch64-distro|cross:aarch64|None|$(flags_for arm64 "-mbranch-protection=standard -march=armv8.2-a+sve")|"
+  "s390x-distro|cross:s390x|None|$(flags_for s390x "-march=z13")|"
 )
 
 declare -A sysroot=([i686]=sysroot-i386 [aarch64]=sysroot-arm64 [s390x]=sysroot-s390x)
