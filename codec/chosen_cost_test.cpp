@@ -23,6 +23,8 @@ namespace {
 using tarnel_test::instructions_of;
 
 constexpr uint8_t kUid[TARNEL_UID_SIZE] = {0xc1, 0x5a, 0x9e, 0x07, 0x3d, 0x42};
+// Where each call's result goes, so that none is dropped.
+volatile unsigned g_sink = 0;
 
 struct Operation {
   std::string name;
@@ -36,20 +38,19 @@ std::vector<Operation> operations() {
   static const tarnel_test::Block key = tarnel_test::kSampleKey;
   static uint8_t block[TARNEL_BLOCK_SIZE] = {1, 2, 3};
   static uint32_t seen = 0;
-  static volatile unsigned sink = 0;
   const tarnel::Crc16Function crc = tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function;
   const tarnel::VerifyFunction verify = tarnel::row(tarnel::chosen<tarnel::VerifyPath>()).function;
   return {
-      {"tarnel_crc16", [] { sink = tarnel_crc16(block, sizeof block); },
-       [crc] { sink = crc(block, sizeof block); },
-       [] { sink = tarnel::row(tarnel::Crc16Path::kPortable).function(block, sizeof block); },
+      {"tarnel_crc16", [] { g_sink = tarnel_crc16(block, sizeof block); },
+       [crc] { g_sink = crc(block, sizeof block); },
+       [] { g_sink = tarnel::row(tarnel::Crc16Path::kPortable).function(block, sizeof block); },
        tarnel::chosen<tarnel::Crc16Path>() == tarnel::Crc16Path::kPortable},
       {"tarnel_verify",
-       [] { sink = tarnel_verify(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen); },
-       [verify] { sink = verify(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen); },
+       [] { g_sink = tarnel_verify(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen); },
+       [verify] { g_sink = verify(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen); },
        [] {
-         sink = tarnel::row(tarnel::VerifyPath::kChosenPaths)
-                    .function(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen);
+         g_sink = tarnel::row(tarnel::VerifyPath::kChosenPaths)
+                      .function(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen);
        },
        tarnel::chosen<tarnel::VerifyPath>() == tarnel::VerifyPath::kChosenPaths},
   };
