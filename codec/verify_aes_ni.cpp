@@ -37,11 +37,19 @@ constexpr size_t kTokenLength = 32;
 // nibble.
 alignas(32) constexpr uint8_t kByLow[32] = {0, 0, 3, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1, 0, 1, 0,
                                             0, 0, 3, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1, 0, 1, 0};
+alignas(32) constexpr uint8_t kLowNibble[32] = {
+    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F,
+    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
 alignas(32) constexpr uint8_t kByHigh[32] = {0, 0, 0, 0, 1, 2, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,
                                              0, 0, 0, 0, 1, 2, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
 [[gnu::target("avx2"), gnu::always_inline]] inline bool all_modhex(const char *text) {
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-  const __m256i nibble = _mm256_set1_epi8(0x0F);
+  // From memory, through a pointer the compiler cannot see through, so
+  // that each AND reads it there: no register, and no instructions to
+  // build it.
+  const uint8_t *nibbles = kLowNibble;
+  asm("" : "+r"(nibbles));
+  const __m256i nibble = _mm256_load_si256(reinterpret_cast<const __m256i *>(nibbles));
   const __m256i low = _mm256_shuffle_epi8(
       _mm256_load_si256(reinterpret_cast<const __m256i *>(kByLow)), _mm256_and_si256(c, nibble));
   const __m256i high =
