@@ -8,8 +8,9 @@
 # SSE2 alone, one whose OS saves no extended state, one without AVX2, one
 # without SSSE3 and AES-NI, one with AES-NI but no PCLMULQDQ, and the
 # vendors whose CPUs the compiler's runtime does
-# not name (Hygon, VIA). Which path each one takes, the choice tests read
-# from the CPU themselves. The signal test is left out: under qemu-user
+# not name (Hygon, VIA). Each must take the paths written beside it
+# (chosen_paths prints them), and the choice tests read from the CPU
+# themselves which path each row gets. The signal test is left out: under qemu-user
 # the signal frames are qemu's, not the kernel's, and it takes minutes.
 # Usage: cpu_models.sh BUILD_DIR
 set -euo pipefail
@@ -18,11 +19,32 @@ qemu=$(command -v qemu-x86_64) || {
   echo "qemu-x86_64 not found (Debian: apt-get install qemu-user)"
   exit 1
 }
-models=(Haswell SandyBridge Westmere qemu64 max,-xsave max,-avx2 max,-ssse3,-aes
-  max,-pclmulqdq Dhyana,+aes max,vendor=HygonGenuine max,vendor=CentaurHauls)
+# Each model, and the paths it must take: a model that exposed other
+# features would pass its tests without covering the path it is here for.
+models=(
+  "Haswell|parse Avx2Enclast decode Avx2 crc16 Pclmul verify Avx2Enclast"
+  "SandyBridge|parse Ssse3Enclast decode Ssse3 crc16 Pclmul verify ChosenPaths"
+  "Westmere|parse Ssse3Enclast decode Ssse3 crc16 Pclmul verify ChosenPaths"
+  "qemu64|parse DecodeThenPortable decode Baseline crc16 Portable verify ChosenPaths"
+  "max,-xsave|parse Ssse3Assist decode Ssse3 crc16 Pclmul verify ChosenPaths"
+  "max,-avx2|parse Ssse3Assist decode Ssse3 crc16 Pclmul verify ChosenPaths"
+  "max,-ssse3,-aes|parse DecodeThenPortable decode Baseline crc16 Portable verify ChosenPaths"
+  "max,-pclmulqdq|parse Avx2Assist decode Avx2 crc16 Portable verify ChosenPaths"
+  "Dhyana,+aes|parse Avx2Assist decode Avx2 crc16 Portable verify ChosenPaths"
+  "max,vendor=HygonGenuine|parse Avx2Assist decode Avx2 crc16 Pclmul verify Avx2Assist"
+  "max,vendor=CentaurHauls|parse Avx2Enclast decode Avx2 crc16 Pclmul verify Avx2Enclast"
+)
 failed=0
-for model in "${models[@]}"; do
+for row in "${models[@]}"; do
+  model=${row%%|*}
+  want=${row#*|}
   verdict=passed
+  took=$("$qemu" -cpu "$model" "$build/bin/chosen_paths" 2>/dev/null) || took="(did not run)"
+  if [ "$took" != "$want" ]; then
+    echo "$model: took $took; it is here for $want"
+    verdict="another path"
+    failed=$((failed + 1))
+  fi
   for test in codec_tests residue_test decode_bounds_test; do
     if ! out=$("$qemu" -cpu "$model" "$build/bin/$test" --gtest_brief=1 \
       --gtest_filter=-Residue.SignalsLeaveRoundKeysUnlessEverySignalIsBlocked 2>&1); then
@@ -31,6 +53,6 @@ for model in "${models[@]}"; do
       failed=$((failed + 1))
     fi
   done
-  echo "$model: $verdict"
+  echo "$model: $verdict ($took)"
 done
 exit $((failed > 0))
