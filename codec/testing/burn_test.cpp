@@ -34,10 +34,14 @@ Run g_run;
 [[gnu::noinline]] void burn_once() {
   uintptr_t sp = 0;
 #if defined(__x86_64__)
+  // Past the red zone first: the compiler, which sees no call here, may
+  // keep this function's locals in the 128 bytes below its stack pointer.
   asm volatile(
+      "subq $128, %%rsp\n\t"
       "movq %%rsp, %0\n\t"
       "movl %1, %%edi\n\t"
-      "call tarnel_burn_stack"
+      "call tarnel_burn_stack\n\t"
+      "addq $128, %%rsp"
       : "=&r"(sp)
       : "i"(kDepth)
       : "rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11", "xmm0", "memory", "cc");
@@ -68,6 +72,16 @@ Run g_run;
       : "r1", "r2", "r3", "r14", "memory", "cc");
 #endif
   g_run.sp = sp;
+}
+
+// The context's entry: the burn runs 2 KiB down, so that what runs near
+// the top of the stack once it is done (the context's own return, and
+// setcontext, which on 32-bit x86 pushes its arguments) writes above it.
+void on_stack() {
+  volatile uint8_t cushion[2048];
+  cushion[0] = 0;
+  burn_once();
+  cushion[1] = cushion[0];
 }
 
 // What the burner must zero, as offsets into the run's stack: [from, to).
@@ -107,7 +121,7 @@ TEST(Burn, ZeroesExactlyTheBytesAsked) {
   context.uc_stack.ss_sp = g_run.stack;
   context.uc_stack.ss_size = kStack;
   context.uc_link = &g_run.back;
-  makecontext(&context, burn_once, 0);
+  makecontext(&context, on_stack, 0);
   swapcontext(&g_run.back, &context);
 
   const auto start = reinterpret_cast<uintptr_t>(g_run.stack);
