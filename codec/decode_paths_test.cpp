@@ -144,14 +144,18 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
       EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
       // The table lists each alphabet's paths from the fastest to the slowest.
       long faster = 0;
+      std::string before = "(none)";
       for (const tarnel_test::DecoderRow &d : tarnel_test::kDecoders) {
         if (d.of != of || !d.runs_here()) {
           continue;
         }
         const long instructions = cost(d.decoder(), *text);
         std::printf("instructions: %s, %zu bytes: %ld\n", d.name.c_str(), n, instructions);
-        EXPECT_LT(faster, instructions) << d.name;
+        EXPECT_LT(faster, instructions)
+            << d.name << " takes no more instructions than the path before it, " << before
+            << ", which is preferred to it";
         faster = instructions;
+        before = d.name;
       }
 #if defined(TARNEL_DECODE_VECTOR)
       EXPECT_LT(faster, cost(lanes, *text)) << "the 64-bit lanes";

@@ -18,7 +18,9 @@ namespace tarnel_test {
 // What a public operation adds to the path it chose, once chosen: the
 // PLT's jump, and the load, test and jump of the kept choice; on 32-bit
 // x86, finding the GOT first (17 in all). Choosing again on each call
-// costs some fifty more.
+// costs some fifty more. Calibrated with GCC 12.2 and clang 14.0.6 (Debian
+// 12), at every build type and under -fno-inline: a new compiler fails a
+// count only where it adds more than this margin to the dispatch.
 constexpr long kChosenCallInstructions = 24;
 
 // Under AddressSanitizer the checks it adds to each load and store
