@@ -24,10 +24,11 @@ int expected_status(const std::vector<std::string> &args) {
     return 1;
   }
   const std::string &token = args[2];
-  uint8_t key[TARNEL_KEY_SIZE];
-  tarnel_hex_decode(key, args[1].c_str(), TARNEL_KEY_SIZE);
+  // The key by the reference decoder, not the library's.
+  const std::vector<uint8_t> key =
+      tarnel_test::reference_decode(tarnel_test::kHexAlphabet, args[1].c_str(), TARNEL_KEY_SIZE);
   const tarnel_test::Block plain =
-      tarnel_test::decrypt_token(token.c_str() + token.size() - 32, key);
+      tarnel_test::decrypt_token(token.c_str() + token.size() - 32, key.data());
   return tarnel_test::fcs16_bitwise(plain.data(), plain.size()) == TARNEL_CRC16_GOOD ? 0 : 1;
 }
 

@@ -97,7 +97,11 @@ TEST(TokenRecord, ChecksumRuleIsTheResidueOverAllSixteenBytes) {
     const RawBlock bytes = raw(c.block);
     const token_record record(bytes.bytes);
     EXPECT_EQ(record.well_formed(), c.well_formed);
-    EXPECT_EQ(record.residue() == 0xF0B8, c.well_formed);
+    if (c.well_formed) {
+      EXPECT_EQ(record.residue(), 0xF0B8);
+    } else {
+      EXPECT_NE(record.residue(), 0xF0B8);
+    }
   }
 }
 
