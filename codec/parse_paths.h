@@ -51,18 +51,12 @@ extern const Path<ParseFunction> kParsePaths[static_cast<size_t>(ParsePath::kCou
 // The paths themselves. The fused ones (parse_aes_ni.cpp), a trap where
 // the target has no AES-NI code for them; declared with the instructions
 // their definitions are built for, which a declaration must repeat.
-#if defined(__x86_64__)
-#define TARNEL_FUSED_TARGET(isa) [[gnu::target(isa)]]
-#else
-#define TARNEL_FUSED_TARGET(isa)
-#endif
 template <aes_ni::Schedule kSchedule>
-TARNEL_FUSED_TARGET("aes,ssse3")
+TARNEL_X86_64_TARGET("aes,ssse3")
 void parse_ssse3(const char *token, const uint8_t *key, uint8_t *dst);
 template <aes_ni::Schedule kSchedule>
-TARNEL_FUSED_TARGET("aes,avx2")
+TARNEL_X86_64_TARGET("aes,avx2")
 void parse_avx2(const char *token, const uint8_t *key, uint8_t *dst);
-#undef TARNEL_FUSED_TARGET
 // The token decoded, then decrypted by backend (parse_decoded.cpp):
 template <AesBackend kBackend>
 void parse_decoded(const char *token, const uint8_t *key, uint8_t *dst);

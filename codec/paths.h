@@ -24,6 +24,15 @@ constexpr bool kX86_64 = true;
 constexpr bool kX86_64 = false;
 #endif
 
+// A declaration of an x86-64 path's function names the instructions that
+// its definition is built for, which a declaration must repeat; on other
+// targets the function is a trap that its row never runs.
+#if defined(__x86_64__)
+#define TARNEL_X86_64_TARGET(isa) [[gnu::target(isa)]]
+#else
+#define TARNEL_X86_64_TARGET(isa)
+#endif
+
 // What a row needs: its features where the target has code for it, or
 // also kCpuNever, which no CPU has, where it has none.
 constexpr unsigned needs_code(bool has_code, unsigned features) {

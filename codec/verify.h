@@ -117,16 +117,10 @@ constexpr size_t kVerifyStackDepth = 512 + kSanitizerDepth;
 
 // The paths themselves: fused (verify_aes_ni.cpp), a trap where the
 // target has no code for them; the chosen paths' (verify_block.cpp).
-#if defined(__x86_64__)
-#define TARNEL_FUSED_TARGET(isa) [[gnu::target(isa)]]
-#else
-#define TARNEL_FUSED_TARGET(isa)
-#endif
 template <aes_ni::Schedule kSchedule>
-TARNEL_FUSED_TARGET("aes,avx2,pclmul")
+TARNEL_X86_64_TARGET("aes,avx2,pclmul")
 int verify_avx2(const char *token, const uint8_t *key, const uint8_t *uid, uint32_t last,
                 uint32_t *seen);
-#undef TARNEL_FUSED_TARGET
 int verify_chosen_paths(const char *token, const uint8_t *key, const uint8_t *uid, uint32_t last,
                         uint32_t *seen);
 
