@@ -41,10 +41,12 @@ struct Row {
   bool runs_here() const { return tarnel::available(id); }
 };
 
-template <typename Id>
-void PrintTo(const Row<Id> &row, std::ostream *os) {
-  *os << row.name;
-}
+// How GoogleTest shows any row of these (a Row, a DecoderRow): by its
+// name, never as the bytes of the object, which hold addresses that
+// differ from run to run.
+template <typename AnyRow>
+requires requires(const AnyRow &row) { row.name; }
+void PrintTo(const AnyRow &row, std::ostream *os) { *os << row.name; }
 
 // The rows of Id's table, in order, each name after prefix.
 template <typename Id>
