@@ -31,8 +31,10 @@ T kept(std::atomic<T> &slot, T (*compute)()) {
 // off, -fno-inline, calls). A variable of its own, not an argument, so
 // that no call below passes more than the operation's own arguments: one
 // more would go on the stack, with whatever the caller's register held.
+// Internal to each file that uses it (static): a slot of external linkage
+// would be a unique global symbol, which libtarnel.a cannot make local.
 template <auto choose>
-inline constinit decltype(choose()) g_slot = nullptr;
+static constinit decltype(choose()) g_slot = nullptr;
 
 // Chooses the function, keeps it in its slot and calls it. Out of line,
 // so that the caller's own path stays a load and a jump; with the
@@ -57,15 +59,13 @@ template <auto choose, typename... Args>
 }
 
 // The function that choose picks for this CPU, chosen on the first call
-// and kept in a slot of its own, for an operation that calls more than
-// one.
+// and kept in its slot, for an operation that calls more than one.
 template <auto choose>
 [[gnu::always_inline]] inline auto kept_function() {
-  static constinit decltype(choose()) slot = nullptr;
-  auto function = __atomic_load_n(&slot, __ATOMIC_RELAXED);
+  auto function = __atomic_load_n(&g_slot<choose>, __ATOMIC_RELAXED);
   if (function == nullptr) {
     function = choose();
-    __atomic_store_n(&slot, function, __ATOMIC_RELAXED);
+    __atomic_store_n(&g_slot<choose>, function, __ATOMIC_RELAXED);
   }
   return function;
 }

@@ -7,10 +7,6 @@
 #include "crc16_paths.h"
 #include "tarnel.h"
 
-namespace {
-
-tarnel::Crc16Function choose() { return tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function; }
-
-}  // namespace
-
-uint16_t tarnel_crc16(const uint8_t *data, size_t n) { return tarnel::call_kept<choose>(data, n); }
+uint16_t tarnel_crc16(const uint8_t *data, size_t n) {
+  return tarnel::call_kept<tarnel::chosen_function<tarnel::Crc16Path>>(data, n);
+}

@@ -14,12 +14,6 @@ static_assert(TARNEL_BLOCK_SIZE == tarnel::kBlockSize, "one AES block");
 static_assert(TARNEL_KEY_SIZE == tarnel::kKeySize, "an AES-128 key");
 static_assert(TARNEL_TOKEN_LENGTH == 2 * tarnel::kBlockSize, "two ModHex letters a byte");
 
-namespace {
-
-tarnel::ParseFunction choose() { return tarnel::row(tarnel::chosen<tarnel::ParsePath>()).function; }
-
-}  // namespace
-
 void tarnel_parse(const char *token, const uint8_t *key, uint8_t *dst) {
-  tarnel::call_kept<choose>(token, key, dst);
+  tarnel::call_kept<tarnel::chosen_function<tarnel::ParsePath>>(token, key, dst);
 }

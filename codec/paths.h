@@ -90,6 +90,12 @@ template <typename Id>
 Id chosen() {
   return chosen_for<Id>(cpu_features());
 }
+// The chosen row's function: what a public operation keeps and calls
+// (chosen.h), one choice for every operation that runs Id's table.
+template <typename Id>
+auto chosen_function() {
+  return row(chosen<Id>()).function;
+}
 
 // Every row given (a row left out is all zeros, its name null), the last
 // needing nothing: for a static_assert beside each table's definition.

@@ -7,15 +7,8 @@
 #include "chosen.h"
 #include "tarnel.h"
 
-namespace {
-
-tarnel::VerifyFunction choose() {
-  return tarnel::row(tarnel::chosen<tarnel::VerifyPath>()).function;
-}
-
-}  // namespace
-
 int tarnel_verify(const char *token, const uint8_t *key, const uint8_t *uid, uint32_t last,
                   uint32_t *seen) {
-  return tarnel::call_kept<choose>(token, key, uid, last, seen);
+  return tarnel::call_kept<tarnel::chosen_function<tarnel::VerifyPath>>(token, key, uid, last,
+                                                                        seen);
 }

@@ -52,9 +52,9 @@ bool well_formed_token(const char *token);
   return x;
 }
 
-// All ones where x is not 0, else 0.
-[[gnu::always_inline]] inline uint32_t nonzero_mask(uint32_t x) {
-  return 0U - opaque((x | (0U - x)) >> 31);
+// 1 where x is not 0, else 0.
+[[gnu::always_inline]] inline uint32_t nonzero(uint64_t x) {
+  return opaque(static_cast<uint32_t>((x | (0U - x)) >> 63));
 }
 
 // The verdict from the block's checks, each 1 where it failed (its
@@ -75,13 +75,8 @@ bool well_formed_token(const char *token);
   reason ^= (reason ^ TARNEL_WRONG_UID) & (0U - bad_uid);
   reason ^= (reason ^ TARNEL_BAD_CHECKSUM) & (0U - bad_checksum);
   // reason is 0 exactly where accepted.
-  *out = seen & (nonzero_mask(reason) ^ 0xFFFFFFFFU);
+  *out = seen & (nonzero(reason) - 1U);
   return reason;
-}
-
-// 1 where x is not 0, else 0.
-[[gnu::always_inline]] inline uint32_t nonzero(uint64_t x) {
-  return opaque(static_cast<uint32_t>((x | (0U - x)) >> 63));
 }
 
 // The verdict on a well-formed token (the chosen paths' row, less the

@@ -31,9 +31,6 @@ constexpr Alphabet kModhex = [] {
   return a;
 }();
 
-ParseFunction choose_parse() { return row(chosen<ParsePath>()).function; }
-Crc16Function choose_crc16() { return row(chosen<Crc16Path>()).function; }
-
 // The fused paths' code exists on x86-64 alone.
 constexpr unsigned kFused = needs_code(kX86_64, kCpuAesNi | kCpuAvx2 | kCpuPclmul);
 
@@ -75,8 +72,9 @@ int verify_chosen_paths(const char *token, const uint8_t *key, const uint8_t *ui
     wipe_argument(last);
     return TARNEL_MALFORMED;
   }
-  const int reason = verify_block(last, kept_function<choose_parse>(),
-                                  kept_function<choose_crc16>(), token, key, uid, seen);
+  const int reason =
+      verify_block(last, kept_function<chosen_function<ParsePath>>(),
+                   kept_function<chosen_function<Crc16Path>>(), token, key, uid, seen);
   wipe_argument(last);
   // verify_block's own frame, and last where its callees saved the
   // register that held it.

@@ -8,12 +8,12 @@
 // which the burn depths' margins would hide.
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "own_stack.h"
 #include "wipe.h"
 
 namespace {
@@ -25,7 +25,6 @@ constexpr uint8_t kPattern = 0xA5;
 struct Run {
   uint8_t *stack;
   uintptr_t sp;  // the stack pointer at the call
-  ucontext_t back;
 };
 Run g_run;
 
@@ -116,13 +115,7 @@ TEST(Burn, ZeroesExactlyTheBytesAsked) {
   ASSERT_NE(base, MAP_FAILED);
   g_run.stack = static_cast<uint8_t *>(base);
   std::memset(g_run.stack, kPattern, kStack);
-  ucontext_t context{};
-  getcontext(&context);
-  context.uc_stack.ss_sp = g_run.stack;
-  context.uc_stack.ss_size = kStack;
-  context.uc_link = &g_run.back;
-  makecontext(&context, on_stack, 0);
-  swapcontext(&g_run.back, &context);
+  ASSERT_TRUE(tarnel_test::run_on_stack(g_run.stack, kStack, on_stack));
 
   const auto start = reinterpret_cast<uintptr_t>(g_run.stack);
   ASSERT_GT(g_run.sp, start + kDepth + 64);

@@ -23,7 +23,6 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/syscall.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +40,7 @@
 #include "backends.h"
 #include "decode.h"
 #include "decode_paths.h"
+#include "own_stack.h"
 #include "parse_paths.h"
 #include "residue_call.h"
 #include "sanitizers.h"
@@ -81,8 +81,6 @@ struct Run {
   uint8_t out[kOutSize] = {};
   Registers registers{};
   std::vector<uint8_t> stack = std::vector<uint8_t>(kStackSize);
-  ucontext_t caller{};
-  ucontext_t callee{};
 };
 Run g_run;
 
@@ -103,12 +101,7 @@ void run_on_own_stack(tarnel_test::Call call, const uint8_t *input, size_t size,
   std::memset(g_run.out, 0, sizeof g_run.out);
   std::memset(&g_run.registers, 0, sizeof g_run.registers);
   std::fill(g_run.stack.begin(), g_run.stack.end(), fill);
-  ASSERT_EQ(getcontext(&g_run.callee), 0);
-  g_run.callee.uc_stack.ss_sp = g_run.stack.data();
-  g_run.callee.uc_stack.ss_size = g_run.stack.size();
-  g_run.callee.uc_link = &g_run.caller;
-  makecontext(&g_run.callee, entry, 0);
-  ASSERT_EQ(swapcontext(&g_run.caller, &g_run.callee), 0);
+  ASSERT_TRUE(tarnel_test::run_on_stack(g_run.stack.data(), g_run.stack.size(), entry));
 }
 
 // The calls under test, each taking its secret input and writing its

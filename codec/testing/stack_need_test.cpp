@@ -7,7 +7,6 @@
 #include <alloca.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +20,7 @@
 #include "backends.h"
 #include "crc16_paths.h"
 #include "decode_paths.h"
+#include "own_stack.h"
 #include "parse_paths.h"
 #include "sanitizers.h"
 #include "tarnel.h"
@@ -29,13 +29,12 @@ namespace {
 
 using tarnel_test::kAddressSanitizer;
 
-// The call to run on the small stack, its lowest mapped byte, the bytes
-// left below the stack pointer at the call, and the context to go back to.
+// The call to run on the small stack, its lowest mapped byte, and the
+// bytes left below the stack pointer at the call.
 struct Run {
   std::function<void()> call;
   uintptr_t low;
   uintptr_t left;
-  ucontext_t back;
 };
 Run g_run;
 
@@ -64,13 +63,7 @@ uintptr_t run_on_small_stack(std::function<void()> call) {
   g_run.call = std::move(call);
   g_run.low = reinterpret_cast<uintptr_t>(base) + page;
   g_run.left = 0;
-  ucontext_t context{};
-  getcontext(&context);
-  context.uc_stack.ss_sp = static_cast<char *>(base) + page;
-  context.uc_stack.ss_size = size;
-  context.uc_link = &g_run.back;
-  makecontext(&context, on_small_stack, 0);
-  swapcontext(&g_run.back, &context);
+  EXPECT_TRUE(tarnel_test::run_on_stack(static_cast<char *>(base) + page, size, on_small_stack));
   munmap(base, page + size);
   return g_run.left;
 }
