@@ -68,14 +68,19 @@ bool well_formed_token(const char *token);
   // the two 32-bit values, exactly when last < seen.
   const uint32_t replayed =
       opaque(static_cast<uint32_t>((static_cast<uint64_t>(last) - seen) >> 63) ^ 1U);
-  // From the last check to the first, each failure selecting its own
-  // reason over the later ones' (x ^ ((x ^ y) & mask): y where mask is all
-  // ones).
-  uint32_t reason = (0U - replayed) & TARNEL_REPLAYED;
-  reason ^= (reason ^ TARNEL_WRONG_UID) & (0U - bad_uid);
-  reason ^= (reason ^ TARNEL_BAD_CHECKSUM) & (0U - bad_checksum);
+  // The reason for each of the eight outcomes of the three checks, four
+  // bits each, in one constant read at the outcome (checksum, uid, replay
+  // from the high bit) times four: the first check that failed gives the
+  // reason. A shift by a register takes the same time for every count on
+  // every target here; a table in memory would be read at a secret address.
+  static_assert(TARNEL_BAD_CHECKSUM < 16 && TARNEL_WRONG_UID < 16 && TARNEL_REPLAYED < 16);
+  constexpr uint32_t kReasons = TARNEL_ACCEPTED | TARNEL_REPLAYED << 4 | TARNEL_WRONG_UID << 8 |
+                                TARNEL_WRONG_UID << 12 | TARNEL_BAD_CHECKSUM << 16 |
+                                TARNEL_BAD_CHECKSUM << 20 | TARNEL_BAD_CHECKSUM << 24 |
+                                TARNEL_BAD_CHECKSUM << 28;
+  const uint32_t reason = (kReasons >> (bad_checksum << 4 | bad_uid << 3 | replayed << 2)) & 0xFU;
   // reason is 0 exactly where accepted.
-  *out = seen & (nonzero(reason) - 1U);
+  *out = seen & static_cast<uint32_t>(static_cast<int32_t>(reason - 1U) >> 31);
   return reason;
 }
 
