@@ -4,12 +4,12 @@
 // work, as tarnel_parse's fused AVX2 path (parse_aes_ni.cpp) is: the
 // round keys first; then, while their chain is in flight, the text's
 // checks, which are public (no NUL among its 32 characters, its NUL after
-// them, every one a ModHex letter, tested as one vector in the five
-// registers that the round keys leave) and its decoding; then the
-// decryption, the
-// checksum of the block in its register, the uid and the counter against
-// the record's, the verdict as masks, and the clearing. Nothing secret is
-// written to memory but the result's *seen: there is no frame to burn.
+// them, every one a ModHex letter, found by the same table lookups that
+// decode it, in the five registers that the round keys leave); then the
+// decryption, the checksum of the block in its register, the uid and the
+// counter against the record's, the verdict as masks, and the clearing.
+// Nothing secret is written to memory but the result's *seen: there is no
+// frame to burn.
 #include "verify.h"
 
 #if defined(__x86_64__)
@@ -19,7 +19,6 @@
 #include "aes_ni.h"
 #include "crc16_pclmul.h"
 #include "decode.h"
-#include "decode_blocks.h"
 #include "wipe.h"
 
 namespace tarnel {
@@ -29,34 +28,56 @@ using aes_ni::Schedule;
 
 constexpr size_t kTokenLength = 32;
 
-// Whether the 32 characters at text (all readable) are ModHex letters of
-// either case, in the few registers that the round keys leave: a letter
-// is a character whose bit in a table by its low nibble is also set in a
-// table by its high nibble: bit 0 for 0x4X and 0x6X (b-l, n), bit 1 for
-// 0x5X and 0x7X (r, t-v), either case alike. PSHUFB reads each table by
-// nibble.
-alignas(32) constexpr uint8_t kByLow[32] = {0, 0, 3, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1, 0, 1, 0,
-                                            0, 0, 3, 1, 3, 3, 3, 1, 1, 1, 1, 1, 1, 0, 1, 0};
-alignas(32) constexpr uint8_t kLowNibble[32] = {
-    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F,
-    0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F, 0x0F};
-alignas(32) constexpr uint8_t kByHigh[32] = {0, 0, 0, 0, 1, 2, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             0, 0, 0, 0, 1, 2, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0};
-[[gnu::target("avx2"), gnu::always_inline]] inline bool all_modhex(const char *text) {
+// The token's 32 characters at text (all readable, none the NUL) into
+// its block, and whether every one is a ModHex letter of either case, in
+// the few registers that the round keys leave. The text is public, so its
+// letters may index PSHUFB's tables (registers, not memory). A letter is
+// 0x40 to 0x7F: a signed saturating subtraction of 0x40 leaves it 0x00 to
+// 0x3F and every other character with bit 7 set, which PSHUFB reads as 0.
+// Bit 5 is the case, ignored; bit 4 chooses between the two tables, by
+// the low nibble: 0x4X and 0x6X (b-l, n), 0x5X and 0x7X (r, t-v). Each
+// letter's entry is its value with bit 4 set, every other entry 0.
+struct alignas(32) Letters {
+  uint8_t first[32], second[32], minus[32], marked[32], value[32], weights[32];
+};
+constexpr Letters make_letters() {
+  constexpr char kAlphabet[] = "cbdefghijklnrtuv";
+  Letters t{};
+  for (uint8_t v = 0; v < 16; ++v) {
+    const auto c = static_cast<uint8_t>(kAlphabet[v]);
+    uint8_t *table = (c & 0x10) == 0 ? t.first : t.second;
+    table[c & 0x0F] = table[16 + (c & 0x0F)] = static_cast<uint8_t>(0x10 | v);
+  }
+  for (size_t i = 0; i < 32; ++i) {
+    t.minus[i] = 0x40;
+    t.marked[i] = 0x10;
+    t.value[i] = 0x0F;
+    t.weights[i] = i % 2 == 0 ? 0x10 : 0x01;  // the high nibble's weight, then the low one's
+  }
+  return t;
+}
+constexpr Letters kLetters = make_letters();
+[[gnu::target("avx2"), gnu::always_inline]] inline __m256i lanes(const uint8_t (&row)[32]) {
+  return _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline bool modhex_block(const char *text,
+                                                                     __m128i &block) {
+  // Through a pointer the compiler cannot see through, so that each
+  // constant is a memory operand: no register for one, nor instructions
+  // to build it.
+  const Letters *k = &kLetters;
+  asm("" : "+r"(k));
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-  // From memory, through a pointer the compiler cannot see through, so
-  // that each AND reads it there: no register, and no instructions to
-  // build it.
-  const uint8_t *nibbles = kLowNibble;
-  asm("" : "+r"(nibbles));
-  const __m256i nibble = _mm256_load_si256(reinterpret_cast<const __m256i *>(nibbles));
-  const __m256i low = _mm256_shuffle_epi8(
-      _mm256_load_si256(reinterpret_cast<const __m256i *>(kByLow)), _mm256_and_si256(c, nibble));
-  const __m256i high =
-      _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i *>(kByHigh)),
-                          _mm256_and_si256(_mm256_srli_epi16(c, 4), nibble));
-  const __m256i none = _mm256_cmpeq_epi8(_mm256_and_si256(low, high), _mm256_setzero_si256());
-  return _mm256_testz_si256(none, none) != 0;
+  const __m256i index = _mm256_subs_epi8(c, lanes(k->minus));
+  // Bit 4 of each index, moved to bit 7, where PBLENDVB reads it.
+  const __m256i entries =
+      _mm256_blendv_epi8(_mm256_shuffle_epi8(lanes(k->first), index),
+                         _mm256_shuffle_epi8(lanes(k->second), index), _mm256_slli_epi16(index, 3));
+  const __m256i values = _mm256_and_si256(entries, lanes(k->value));
+  const __m256i pairs = _mm256_maddubs_epi16(values, lanes(k->weights));
+  block = _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+  return _mm256_testc_si256(entries, lanes(k->marked)) != 0;
 }
 
 }  // namespace
@@ -70,12 +91,14 @@ int verify_avx2(const char *token, const uint8_t *key, const uint8_t *uid, uint3
                 uint32_t *seen) {
   const aes_ni::RoundKeys r = aes_ni::held(aes_ni::round_keys<kSchedule>(key));
   asm volatile("" : "+r"(token));
-  if (!none_is_nul<kTokenLength>(token, 0) || token[kTokenLength] != '\0' || !all_modhex(token)) {
+  __m128i cipher;
+  if (!none_is_nul<kTokenLength>(token, 0) || token[kTokenLength] != '\0' ||
+      !modhex_block(token, cipher)) {
     *seen = 0;
     clear_registers<kAfterAvx>();
     return TARNEL_MALFORMED;
   }
-  const __m128i plain = aes_ni::decrypt(blocks::decode_avx2<blocks::Modhex>(token), r);
+  const __m128i plain = aes_ni::decrypt(cipher, r);
   const uint32_t bad_checksum = nonzero(pclmul::crc16_of_block(plain) ^ TARNEL_CRC16_GOOD);
   // The block's first eight bytes: the uid, then the counter.
   const uint64_t front = static_cast<uint64_t>(_mm_cvtsi128_si64(plain));

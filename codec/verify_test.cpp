@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +153,81 @@ TEST(Verify, EveryRowGivesTheSameVerdicts) {
       const int reason =
           tarnel::row(row.id).function(text.c_str(), key.data(), kSampleUid, last, &seen);
       EXPECT_EQ((Verdict{reason, seen}), verify(text, key, kSampleUid, last));
+    }
+  }
+}
+
+// Every byte in every position, on each row that this CPU runs: a text
+// is malformed exactly where the byte is not a ModHex letter, and a
+// letter in the other case of the one there decodes as it does.
+TEST(Verify, EveryRowReadsEveryByteInEveryPosition) {
+  const Block key = tarnel_test::kSampleKey;
+  const std::string token = tarnel_test::kSampleToken;
+  const std::string letters = "cbdefghijklnrtuvCBDEFGHIJKLNRTUV";
+  for (const auto &row : tarnel_test::kVerifyPaths) {
+    SCOPED_TRACE(row.name);
+    if (!row.runs_here()) {
+      continue;
+    }
+    for (size_t at = 0; at < token.size(); ++at) {
+      for (unsigned byte = 1; byte < 256; ++byte) {
+        std::string text = token;
+        text[at] = static_cast<char>(byte);
+        const size_t letter = letters.find(text[at]);
+        const bool same = letter != std::string::npos && letters[letter % 16] == token[at];
+        uint32_t seen = 0;
+        const int reason =
+            tarnel::row(row.id).function(text.c_str(), key.data(), kSampleUid, 41U << 8, &seen);
+        if (letter == std::string::npos ? reason != TARNEL_MALFORMED
+                                        : (reason == TARNEL_ACCEPTED) != same) {
+          ADD_FAILURE() << "byte 0x" << std::hex << byte << " at " << std::dec << at << ": reason "
+                        << reason;
+        }
+      }
+    }
+  }
+}
+
+// Every letter in either case in every position decodes to its value, on
+// each row that this CPU runs: tokens made here from random blocks, each
+// character's case at random, are each accepted.
+TEST(Verify, EveryRowDecodesEveryLetterInEveryPosition) {
+  const Block key = tarnel_test::kFipsKey;
+  std::mt19937 random(20270103);
+  std::vector<std::string> tokens;
+  std::vector<Block> blocks;
+  std::vector<bool> met(size_t{32} * TARNEL_TOKEN_LENGTH);  // by position and character
+  const std::string letters = "cbdefghijklnrtuvCBDEFGHIJKLNRTUV";
+  for (int i = 0; i < 512; ++i) {
+    Block block{};
+    for (auto &byte : block) {
+      byte = static_cast<uint8_t>(random());
+    }
+    block[11] |= 1;  // a session use past 0, so that last = 0 is older
+    block = tarnel_test::with_crc(block);
+    std::string token = tarnel_test::make_token(key, block);
+    for (size_t at = 0; at < token.size(); ++at) {
+      if ((random() & 1) != 0) {
+        token[at] = static_cast<char>(token[at] - 'a' + 'A');
+      }
+      met[at * 32 + letters.find(token[at])] = true;
+    }
+    tokens.push_back(token);
+    blocks.push_back(block);
+  }
+  ASSERT_EQ(std::count(met.begin(), met.end(), false), 0) << "a letter missing somewhere";
+  for (const auto &row : tarnel_test::kVerifyPaths) {
+    SCOPED_TRACE(row.name);
+    if (!row.runs_here()) {
+      continue;
+    }
+    for (size_t i = 0; i < tokens.size(); ++i) {
+      const Block &b = blocks[i];
+      const uint32_t expected = ((b[7] & 0x7FU) << 8 | b[6]) << 8 | b[11];
+      uint32_t seen = 0;
+      const int reason =
+          tarnel::row(row.id).function(tokens[i].c_str(), key.data(), b.data(), 0, &seen);
+      EXPECT_EQ((Verdict{reason, seen}), (Verdict{TARNEL_ACCEPTED, expected})) << tokens[i];
     }
   }
 }
