@@ -1,10 +1,9 @@
 // SPDX-FileCopyrightText: 2027 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// The public checksum and verification run the paths that this CPU chose:
-// each call costs, in instructions, its chosen path and the dispatch's few,
-// and where the chosen path is not the portable one, it costs less than
-// the portable one does. (tarnel_parse and the decoders have theirs in
-// parse_test.cpp and decode_paths_test.cpp.)
+// Every public operation runs the path that this CPU chose: each call
+// costs, in instructions, its chosen path and the dispatch's few, and
+// where the chosen path is not the portable one (its table's last row),
+// it costs less than the portable one does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +12,9 @@
 #include <vector>
 
 #include "crc16_paths.h"
+#include "decode_paths.h"
 #include "instructions.h"
+#include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
 #include "verify.h"
@@ -34,25 +35,52 @@ struct Operation {
   bool chosen_is_portable;
 };
 
+// An operation whose public function and paths share a signature: run
+// calls one of them on the operation's inputs; of maps a row to its path.
+template <typename Id, typename Function, typename Of, typename Run>
+Operation operation(std::string name, Function public_function, Of of, Run run) {
+  constexpr auto kPortable = static_cast<Id>(static_cast<size_t>(Id::kCount) - 1);
+  const Id chosen = tarnel::chosen<Id>();
+  const Function chosen_function = of(chosen);
+  const Function portable_function = of(kPortable);
+  return {std::move(name), [=] { run(public_function); }, [=] { run(chosen_function); },
+          [=] { run(portable_function); }, chosen == kPortable};
+}
+template <typename Id>
+auto function_of(Id id) {
+  return tarnel::row(id).function;
+}
+
 std::vector<Operation> operations() {
   static const tarnel_test::Block key = tarnel_test::kSampleKey;
   static uint8_t block[TARNEL_BLOCK_SIZE] = {1, 2, 3};
   static uint32_t seen = 0;
-  const tarnel::Crc16Function crc = tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function;
-  const tarnel::VerifyFunction verify = tarnel::row(tarnel::chosen<tarnel::VerifyPath>()).function;
+  const auto decode = [](tarnel::DecodeFunction f, const char *text) {
+    f(block, text, TARNEL_BLOCK_SIZE);
+    g_sink = block[0];
+  };
+  using tarnel::DecodePath;
   return {
-      {"tarnel_crc16", [] { g_sink = tarnel_crc16(block, sizeof block); },
-       [crc] { g_sink = crc(block, sizeof block); },
-       [] { g_sink = tarnel::row(tarnel::Crc16Path::kPortable).function(block, sizeof block); },
-       tarnel::chosen<tarnel::Crc16Path>() == tarnel::Crc16Path::kPortable},
-      {"tarnel_verify",
-       [] { g_sink = tarnel_verify(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen); },
-       [verify] { g_sink = verify(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen); },
-       [] {
-         g_sink = tarnel::row(tarnel::VerifyPath::kChosenPaths)
-                      .function(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen);
-       },
-       tarnel::chosen<tarnel::VerifyPath>() == tarnel::VerifyPath::kChosenPaths},
+      operation<tarnel::ParsePath>("tarnel_parse", tarnel_parse, function_of<tarnel::ParsePath>,
+                                   [](tarnel::ParseFunction f) {
+                                     f(tarnel_test::kFipsToken, tarnel_test::kFipsKey.data(),
+                                       block);
+                                     g_sink = block[0];
+                                   }),
+      operation<DecodePath>(
+          "tarnel_hex_decode", tarnel_hex_decode, tarnel::hex_decoder,
+          [decode](tarnel::DecodeFunction f) { decode(f, tarnel_test::kSampleKeyText); }),
+      operation<DecodePath>(
+          "tarnel_modhex_decode", tarnel_modhex_decode, tarnel::modhex_decoder,
+          [decode](tarnel::DecodeFunction f) { decode(f, tarnel_test::kSampleToken); }),
+      operation<tarnel::Crc16Path>(
+          "tarnel_crc16", tarnel_crc16, function_of<tarnel::Crc16Path>,
+          [](tarnel::Crc16Function f) { g_sink = f(block, sizeof block); }),
+      operation<tarnel::VerifyPath>("tarnel_verify", tarnel_verify, function_of<tarnel::VerifyPath>,
+                                    [](tarnel::VerifyFunction f) {
+                                      g_sink = static_cast<unsigned>(
+                                          f(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen));
+                                    }),
   };
 }
 

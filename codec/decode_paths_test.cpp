@@ -99,8 +99,8 @@ void lanes_decode(uint8_t *dst, const char *text, size_t n) {
 // Counted in instructions, not in time: each path takes fewer than the one
 // it is preferred to (AVX2 to SSSE3, SSSE3 to the baseline, the vector
 // baseline to the 64-bit lanes), for a key's 32 characters, for 128, and
-// for a text that ends inside a block; and the public decoders run the
-// chosen one, chosen once.
+// for a text that ends inside a block. (That the public decoders run the
+// chosen one is in chosen_cost_test.cpp.)
 TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   constexpr size_t kMaxBytes = 64;
   std::string hex;
@@ -122,9 +122,7 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   if (!tarnel_test::kCountsAreTheCode) {
     GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
   }
-  const DecodePath chosen = tarnel::chosen<tarnel::DecodePath>();
   struct Decoder {
-    tarnel::DecodeFunction public_decoder;
     // Read through the structured binding, which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
     tarnel::DecodeFunction (*of)(DecodePath);
@@ -135,13 +133,10 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   };
   for (const size_t n : {size_t{16}, size_t{40}, kMaxBytes}) {
     bytes = n;
-    for (const auto &[public_decoder, of, text, lanes] :
-         {Decoder{tarnel_hex_decode, tarnel::hex_decoder, &hex, lanes_decode<tarnel::lanes::Hex>},
-          Decoder{tarnel_modhex_decode, tarnel::modhex_decoder, &modhex,
-                  lanes_decode<tarnel::lanes::Modhex>}}) {
+    for (const auto &[of, text, lanes] :
+         {Decoder{tarnel::hex_decoder, &hex, lanes_decode<tarnel::lanes::Hex>},
+          Decoder{tarnel::modhex_decoder, &modhex, lanes_decode<tarnel::lanes::Modhex>}}) {
       SCOPED_TRACE(std::to_string(n) + " bytes");
-      const long direct = cost(of(chosen), *text);
-      EXPECT_LE(cost(public_decoder, *text), direct + tarnel_test::kChosenCallInstructions);
       // The table lists each alphabet's paths from the fastest to the slowest.
       long faster = 0;
       std::string before = "(none)";

@@ -9,7 +9,6 @@
 
 #include "aes.h"
 #include "instructions.h"
-#include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
 
@@ -19,16 +18,14 @@ using tarnel_test::instructions_of;
 using tarnel_test::kFipsKey;
 using tarnel_test::kFipsToken;
 
-// Counted in instructions, not in time: tarnel_parse runs the path that
-// the CPU chose, chosen once (a later call costs that path and a few
-// instructions of its own), and far fewer than the portable backend takes
-// where the CPU has AES instructions, a short token's path included.
-TEST(Parse, RunsThePathThatTheCpuChose) {
+// Counted in instructions, not in time: where the CPU has AES
+// instructions, tarnel_parse takes far fewer than the portable backend
+// alone, a short token's path included; where it has none, more. (That
+// it runs the chosen path is in chosen_cost_test.cpp.)
+TEST(Parse, CostAgainstThePortableBackend) {
   // Binds the call and makes the choice.
   uint8_t out[TARNEL_BLOCK_SIZE];
   tarnel_parse(kFipsToken, kFipsKey.data(), out);
-  const tarnel::ParseFunction chosen = tarnel::row(tarnel::chosen<tarnel::ParsePath>()).function;
-  const long direct = instructions_of([&] { chosen(kFipsToken, kFipsKey.data(), out); });
   const long parsed = instructions_of([&] { tarnel_parse(kFipsToken, kFipsKey.data(), out); });
   const std::string short_token(kFipsToken, TARNEL_TOKEN_LENGTH - 1);
   const long short_parsed =
@@ -42,11 +39,8 @@ TEST(Parse, RunsThePathThatTheCpuChose) {
     GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
   }
   std::printf(
-      "instructions: the chosen path %ld, tarnel_parse %ld, of a short token %ld, "
-      "the portable backend alone %ld\n",
-      direct, parsed, short_parsed, portable);
-  // The PLT's jump, and the load, test and jump of the kept choice.
-  EXPECT_LE(parsed, direct + tarnel_test::kChosenCallInstructions);
+      "instructions: tarnel_parse %ld, of a short token %ld, the portable backend alone %ld\n",
+      parsed, short_parsed, portable);
   if (tarnel::chosen<tarnel::AesBackend>() == tarnel::AesBackend::kAesNi) {
     EXPECT_LT(8 * parsed, portable);
     EXPECT_LT(8 * short_parsed, portable);
