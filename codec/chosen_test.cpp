@@ -13,6 +13,7 @@
 #include <string>
 
 #include "backends.h"
+#include "decode_paths.h"
 #include "verify.h"
 
 namespace {
@@ -86,6 +87,25 @@ TYPED_TEST(Choice, FollowsTheCpu) {
   const Id expected = tarnel::chosen_for<Id>(features);
   for (int call = 0; call < 1000; ++call) {
     ASSERT_EQ(tarnel::chosen<Id>(), expected) << "call " << call;
+  }
+}
+
+// Each row runs its own code: a row given another's function (a fast path
+// that runs the portable code) would pass every test of results.
+bool same_code(tarnel::Decoders a, tarnel::Decoders b) {
+  return a.hex == b.hex || a.modhex == b.modhex;
+}
+template <typename Function>
+bool same_code(Function a, Function b) {
+  return a == b;
+}
+TYPED_TEST(Choice, EachRowHasItsOwnFunction) {
+  const auto &rows = tarnel::table(TypeParam{});
+  for (size_t a = 0; a < std::size(rows); ++a) {
+    for (size_t b = a + 1; b < std::size(rows); ++b) {
+      EXPECT_FALSE(same_code(rows[a].function, rows[b].function))
+          << rows[a].name << " and " << rows[b].name;
+    }
   }
 }
 

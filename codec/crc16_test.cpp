@@ -10,6 +10,7 @@
 
 #include "backends.h"
 #include "exhaustive.h"
+#include "instructions.h"
 #include "row_test.h"
 #include "tarnel.h"
 #include "test_support.h"
@@ -117,6 +118,46 @@ TEST_P(Crc16, AnyLengthAtAnyAlignment) {
       ASSERT_EQ(GetParam().crc(data, n), tarnel_test::fcs16_bitwise(data, n))
           << "n=" << n << " at +" << at;
     }
+  }
+}
+
+// Counted in instructions, on each carry-less path that this CPU runs: a
+// token's block is the cheapest length (its own straight line), and past
+// four blocks, the four-block loop's rounds cost less than blocks folded
+// one at a time (so the loop is entered, and left, where it should be).
+TEST(Crc16Cost, TheBlockAndTheFourBlockLoop) {
+  if (!tarnel_test::kCountsAreTheCode) {
+    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
+  }
+  static const std::vector<uint8_t> data(1024, 0x5A);
+  for (const tarnel_test::Row<tarnel::Crc16Path> &row : tarnel_test::kCrc16Paths) {
+    if (row.id == tarnel::Crc16Path::kPortable || !row.runs_here()) {
+      continue;
+    }
+    SCOPED_TRACE(row.name);
+    const tarnel::Crc16Function crc = tarnel::row(row.id).function;
+    volatile uint16_t sink = 0;
+    const auto cost = [&](size_t n) {
+      return tarnel_test::instructions_of([&] { sink = crc(data.data(), n); });
+    };
+    if (cost(16) == 0) {
+      GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
+    }
+    for (size_t n = 0; n <= 128; ++n) {
+      if (n != 16) {
+        EXPECT_LT(cost(16), cost(n)) << n << " bytes";
+      }
+    }
+    // The first block, then: 64 bytes, three blocks alone; 80, the loop's
+    // first four; 96 and 112, one and two blocks alone after them; 144, a
+    // round of the loop after them. A fault that moves the loop's bounds
+    // makes one of these the other's cost to the instruction.
+    const long one_block = cost(112) - cost(96);
+    const long one_round = cost(144) - cost(80);
+    std::printf("instructions: %s, a block alone %ld, a round of four %ld\n", row.name.c_str(),
+                one_block, one_round);
+    EXPECT_LT(cost(80) - cost(64), one_block) << "80 bytes fold their last block alone";
+    EXPECT_LT(one_round, 4 * one_block) << "144 bytes fold their last four blocks alone";
   }
 }
 
