@@ -4,6 +4,7 @@
 // patterns and agreement with Nettle, and the overlaps that the seam allows.
 #include "aes.h"
 
+#include <bearssl_block.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include "backends.h"
 #include "cpu.h"
+#include "instructions.h"
 #include "row_test.h"
 #include "test_support.h"
 
@@ -75,6 +77,33 @@ TEST_P(AesBackends, BuffersAtAnyAlignment) {
     tarnel::aes_decrypt_block(GetParam().id, out, in, k);
     EXPECT_EQ(0, std::memcmp(out, plain.data(), plain.size()));
   }
+}
+
+// Counted in instructions: the portable backend decrypts its block in one
+// round of BearSSL's four lanes, cheaper than BearSSL's own decryption of
+// five blocks (two rounds), called here.
+TEST(AesCost, ThePortableBackendRunsOneRoundOfFourBlocks) {
+  if (!tarnel_test::kCountsAreTheCode) {
+    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
+  }
+  const Block &key = tarnel_test::kFipsKey;
+  Block out{};
+  const long backend = tarnel_test::instructions_of([&] {
+    tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, out.data(), out.data(), key.data());
+  });
+  const long five_blocks = tarnel_test::instructions_of([&] {
+    br_aes_ct64_cbcdec_keys ctx;
+    br_aes_ct64_cbcdec_init(&ctx, key.data(), key.size());
+    unsigned char iv[TARNEL_BLOCK_SIZE] = {};
+    unsigned char blocks[5 * TARNEL_BLOCK_SIZE] = {};
+    br_aes_ct64_cbcdec_run(&ctx, iv, blocks, sizeof blocks);
+  });
+  if (backend == 0) {
+    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
+  }
+  std::printf("instructions: the portable backend %ld, BearSSL on five blocks %ld\n", backend,
+              five_blocks);
+  EXPECT_LT(backend, five_blocks);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, AesBackends, testing::ValuesIn(tarnel_test::kBackends),

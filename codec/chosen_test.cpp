@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "backends.h"
@@ -78,7 +79,12 @@ TYPED_TEST_SUITE(Choice, Tables, TableName);
 
 TYPED_TEST(Choice, FollowsTheCpu) {
   using Id = TypeParam;
-  const unsigned features = tarnel_test::this_cpu_features();
+  const std::optional<unsigned> kernel = tarnel_test::kernel_features();
+  if (!kernel) {
+    GTEST_SKIP() << "/proc/cpuinfo does not describe this CPU (under emulation it is the host's; "
+                    "cpu_models.sh checks each model's paths)";
+  }
+  const unsigned features = *kernel;
   const auto &rows = tarnel::table(Id{});
   for (size_t row = 0; row < std::size(rows); ++row) {
     EXPECT_EQ(tarnel::available(static_cast<Id>(row)), tarnel::runs(static_cast<Id>(row), features))

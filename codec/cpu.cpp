@@ -19,8 +19,6 @@
 namespace tarnel {
 namespace {
 
-// The features with bit 31 set once known.
-constexpr unsigned kKnown = 1U << 31;
 std::atomic<unsigned> g_features{0};
 
 // Feature bits, by leaf and register (Intel SDM vol. 2A, CPUID; AMD's
@@ -50,8 +48,11 @@ bool vendor_is(const X86Cpuid &cpu, const char (&name)[13]) {
   return cpu.vendor_ebx == word(0) && cpu.vendor_edx == word(4) && cpu.vendor_ecx == word(8);
 }
 
-// The features, with kKnown set.
-unsigned probe() {
+}  // namespace
+
+unsigned cpu_features() { return kept(g_features, probe_cpu) & ~kCpuKnown; }
+
+unsigned probe_cpu() {
 #if defined(__x86_64__) || defined(__i386__)
   X86Cpuid cpu{};
   unsigned eax = 0;
@@ -60,7 +61,7 @@ unsigned probe() {
   unsigned ecx = 0;
   if (__get_cpuid(0, &eax, &cpu.vendor_ebx, &cpu.vendor_ecx, &cpu.vendor_edx) == 0 ||
       __get_cpuid(1, &eax, &ebx, &cpu.leaf1_ecx, &cpu.leaf1_edx) == 0) {
-    return kKnown;
+    return kCpuKnown;
   }
   // Absent where the highest leaf is below 7.
   if (__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) != 0) {
@@ -70,17 +71,13 @@ unsigned probe() {
     unsigned xcr0_high = 0;
     asm volatile("xgetbv" : "=a"(cpu.xcr0), "=d"(xcr0_high) : "c"(0));
   }
-  return x86_features(cpu) | kKnown;
+  return x86_features(cpu) | kCpuKnown;
 #elif defined(__aarch64__)
-  return armv8_features(getauxval(AT_HWCAP)) | kKnown;
+  return armv8_features(getauxval(AT_HWCAP)) | kCpuKnown;
 #else
-  return kKnown;
+  return kCpuKnown;
 #endif
 }
-
-}  // namespace
-
-unsigned cpu_features() { return kept(g_features, probe) & ~kKnown; }
 
 unsigned x86_features(const X86Cpuid &cpu) {
   unsigned features = 0;

@@ -24,6 +24,12 @@ enum CpuFeature : unsigned {
 // process; safe to call from any number of threads.
 unsigned cpu_features();
 
+// This CPU's features asked anew (CPUID and XGETBV, or AT_HWCAP), with
+// kCpuKnown set: what cpu_features keeps, never 0, so that a CPU with
+// none of the features is asked once too.
+constexpr unsigned kCpuKnown = 1U << 31;
+unsigned probe_cpu();
+
 // What an x86 CPU answers: CPUID leaf 0's vendor name, leaf 1's feature
 // words, leaf 7's EBX (0 where the CPU has no leaf 7) and XCR0, which is
 // read only where leaf 1 has OSXSAVE (0 elsewhere: XGETBV would fault).

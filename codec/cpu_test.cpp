@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "backends.h"
@@ -214,9 +215,19 @@ TEST(Tables, EachParseRowRunsItsOwnFunction) {
             &tarnel::parse_decoded<AesBackend::kPortable>);
 }
 
-// The library's probe reads this CPU as the test reads it apart.
+// The library's probe reads this CPU as the kernel does.
 TEST(CpuFeaturesProbe, ReadsThisCpu) {
-  EXPECT_EQ(tarnel::cpu_features(), tarnel_test::this_cpu_features());
+  const std::optional<unsigned> kernel = tarnel_test::kernel_features();
+  if (!kernel) {
+    GTEST_SKIP() << "/proc/cpuinfo does not describe this CPU (under emulation it is the host's)";
+  }
+  EXPECT_EQ(tarnel::cpu_features(), *kernel);
+}
+
+// What it keeps has bit 31 set, so that a CPU with none of the features
+// is asked once too: a kept 0 means not yet asked.
+TEST(CpuFeaturesProbe, KeepsAWordThatIsNeverZero) {
+  EXPECT_EQ(tarnel::probe_cpu(), tarnel::cpu_features() | 0x80000000U);
 }
 
 // And asks it once per process: a later call is a load (with a stack

@@ -159,6 +159,34 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   }
 }
 
+// Counted in instructions: the length of a text is found sixteen
+// characters a step, two instructions a character and the step's own few,
+// where a step a character (the loop that ends the scan, written here)
+// takes twice as many: a bound at three quarters of it.
+TEST(DecodePathCost, TheTextIsMeasuredSixteenCharactersAStep) {
+  if (!tarnel_test::kCountsAreTheCode) {
+    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
+  }
+  const std::string text(128, 'c');
+  volatile size_t sink = 0;
+  const long by_sixteen =
+      tarnel_test::instructions_of([&] { sink = tarnel::text_length(text.c_str(), text.size()); });
+  const long by_one = tarnel_test::instructions_of([&] {
+    size_t length = 0;
+    while (length < text.size() && text[length] != '\0') {
+      ++length;
+    }
+    sink = length;
+  });
+  if (by_sixteen == 0) {
+    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
+  }
+  EXPECT_EQ(sink, text.size());
+  std::printf("instructions: 128 characters measured %ld, a character a step %ld\n", by_sixteen,
+              by_one);
+  EXPECT_LT(4 * by_sixteen, 3 * by_one);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDecoders),
                          tarnel_test::RowName{});
 

@@ -8,23 +8,22 @@
 #define TARNEL_BACKENDS_H
 
 #include <cstddef>
+#include <fstream>
 #include <iterator>
+#include <optional>
 #include <ostream>
+#include <set>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#elif defined(__aarch64__)
-#include <sys/auxv.h>
-#endif
-
 #include "aes.h"
 #include "cpu.h"
 #include "crc16_paths.h"
 #include "decode_paths.h"
+#include "instructions.h"
 #include "parse_paths.h"
 #include "verify.h"
 
@@ -95,33 +94,64 @@ void for_each_row(Body body) {
   (std::make_index_sequence<kRows>{});
 }
 
-// The features of this CPU, read here apart from the library's probe
-// (CPUID and XGETBV on x86, AT_HWCAP on aarch64) and decoded by the
-// library's decoding, which CpuFeatures.* check on their own. Not the
-// compiler's __builtin_cpu_supports: GCC 12's and clang 14's report no
-// feature at all on some vendors' CPUs (Hygon's, Zhaoxin's, VIA's).
-inline unsigned this_cpu_features() {
-#if defined(__x86_64__) || defined(__i386__)
-  tarnel::X86Cpuid cpu{};
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  __cpuid(0, eax, cpu.vendor_ebx, cpu.vendor_ecx, cpu.vendor_edx);
-  const unsigned highest = eax;
-  __cpuid(1, eax, ebx, cpu.leaf1_ecx, cpu.leaf1_edx);
-  if (highest >= 7) {
-    unsigned ecx = 0;
-    unsigned edx = 0;
-    __cpuid_count(7, 0, eax, cpu.leaf7_ebx, ecx, edx);
-  }
-  if ((cpu.leaf1_ecx & (1U << 27)) != 0) {  // OSXSAVE
-    unsigned high = 0;
-    asm volatile("xgetbv" : "=a"(cpu.xcr0), "=d"(high) : "c"(0));
-  }
-  return tarnel::x86_features(cpu);
-#elif defined(__aarch64__)
-  return tarnel::armv8_features(getauxval(AT_HWCAP));
+// The features of this CPU as the kernel reads them, apart from the
+// library's probe and its decoding: the flags of /proc/cpuinfo (x86: its
+// vendor_id and flags, where the kernel lists avx2 only where it saves
+// the ymm registers; aarch64: its Features). None where that file is not
+// this CPU's: under qemu-user it is the host's (on x86, where the trap
+// flag does not single-step; on aarch64, where it has no Features).
+// Every other target has no feature of cpu.h's.
+inline std::optional<unsigned> kernel_features() {
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+#if defined(__aarch64__)
+  const std::string key = "Features";
 #else
-  return 0;
+  const std::string key = "flags";
+  if (instructions_of([] {}) == 0) {
+    return std::nullopt;
+  }
+#endif
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  std::string vendor;
+  std::set<std::string> flags;
+  bool found = false;
+  while (!found && std::getline(cpuinfo, line)) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) {
+      continue;
+    }
+    std::string name = line.substr(0, colon);
+    name.erase(name.find_last_not_of(" \t") + 1);
+    std::istringstream words(line.substr(colon + 1));
+    if (name == "vendor_id") {
+      words >> vendor;
+    } else if (name == key) {
+      for (std::string word; words >> word;) {
+        flags.insert(word);
+      }
+      found = true;
+    }
+  }
+  if (!found) {
+    return std::nullopt;
+  }
+  const auto has = [&flags](const char *flag) { return flags.count(flag) != 0; };
+  unsigned features = 0;
+#if defined(__aarch64__)
+  features |= has("aes") ? tarnel::kCpuArmv8Aes : 0U;
+  features |= has("pmull") ? tarnel::kCpuArmv8Pmull : 0U;
+#else
+  const bool ssse3 = has("ssse3") && has("sse2");
+  features |= vendor == "AuthenticAMD" || vendor == "HygonGenuine" ? tarnel::kCpuAmd : 0U;
+  features |= ssse3 ? tarnel::kCpuSsse3 : 0U;
+  features |= ssse3 && has("aes") ? tarnel::kCpuAesNi : 0U;
+  features |= ssse3 && has("pclmulqdq") ? tarnel::kCpuPclmul : 0U;
+  features |= ssse3 && has("avx2") ? tarnel::kCpuAvx2 : 0U;
+#endif
+  return features;
+#else
+  return 0U;
 #endif
 }
 
