@@ -11,6 +11,7 @@
 #include <string>
 
 #include "backends.h"
+#include "counting.h"
 #include "cpu.h"
 #include "instructions.h"
 #include "row_test.h"
@@ -79,13 +80,12 @@ TEST_P(AesBackends, BuffersAtAnyAlignment) {
   }
 }
 
+using AesCost = tarnel_test::Counting;
+
 // Counted in instructions: the portable backend decrypts its block in one
 // round of BearSSL's four lanes, cheaper than BearSSL's own decryption of
 // five blocks (two rounds), called here.
-TEST(AesCost, ThePortableBackendRunsOneRoundOfFourBlocks) {
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
+TEST_F(AesCost, ThePortableBackendRunsOneRoundOfFourBlocks) {
   const Block &key = tarnel_test::kFipsKey;
   Block out{};
   const long backend = tarnel_test::instructions_of([&] {
@@ -98,9 +98,6 @@ TEST(AesCost, ThePortableBackendRunsOneRoundOfFourBlocks) {
     unsigned char blocks[5 * TARNEL_BLOCK_SIZE] = {};
     br_aes_ct64_cbcdec_run(&ctx, iv, blocks, sizeof blocks);
   });
-  if (backend == 0) {
-    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-  }
   std::printf("instructions: the portable backend %ld, BearSSL on five blocks %ld\n", backend,
               five_blocks);
   EXPECT_LT(backend, five_blocks);

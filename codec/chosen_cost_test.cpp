@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "counting.h"
 #include "crc16_paths.h"
 #include "decode_paths.h"
 #include "instructions.h"
@@ -84,19 +85,15 @@ std::vector<Operation> operations() {
   };
 }
 
-TEST(ChosenCost, EachPublicCallRunsItsChosenPath) {
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
+using ChosenCost = tarnel_test::Counting;
+
+TEST_F(ChosenCost, EachPublicCallRunsItsChosenPath) {
   for (const Operation &op : operations()) {
     SCOPED_TRACE(op.name);
     op.public_call();  // binds the call and makes the choice
     const long public_count = instructions_of(op.public_call);
     const long chosen = instructions_of(op.chosen_path);
     const long portable = instructions_of(op.portable_path);
-    if (public_count == 0) {
-      GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-    }
     std::printf("instructions: %s %ld, its chosen path %ld, the portable one %ld\n",
                 op.name.c_str(), public_count, chosen, portable);
     EXPECT_LE(public_count, chosen + tarnel_test::kChosenCallInstructions)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "backends.h"
+#include "counting.h"
 #include "instructions.h"
 #include "parse_paths.h"
 
@@ -230,20 +231,16 @@ TEST(CpuFeaturesProbe, KeepsAWordThatIsNeverZero) {
   EXPECT_EQ(tarnel::probe_cpu(), tarnel::cpu_features() | 0x80000000U);
 }
 
-// And asks it once per process: a later call is a load (with a stack
+using CpuFeaturesCost = tarnel_test::Counting;
+
+// The probe is asked once per process: a later call is a load (with a stack
 // protector and 32-bit x86's finding of its GOT, some thirty
 // instructions), where asking again (CPUID, XGETBV) takes more than eighty
 // and, in a virtual machine, an exit to the hypervisor each.
-TEST(CpuFeaturesProbe, AskedOncePerProcess) {
+TEST_F(CpuFeaturesCost, AskedOncePerProcess) {
   volatile unsigned features = tarnel::cpu_features();
   const long instructions =
       tarnel_test::instructions_of([&] { features = tarnel::cpu_features(); });
-  if (instructions == 0) {
-    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-  }
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
   std::printf("instructions: cpu_features, once asked: %ld\n", instructions);
   EXPECT_LE(instructions, 40);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "backends.h"
+#include "counting.h"
 #include "exhaustive.h"
 #include "instructions.h"
 #include "row_test.h"
@@ -121,14 +122,13 @@ TEST_P(Crc16, AnyLengthAtAnyAlignment) {
   }
 }
 
+using Crc16Cost = tarnel_test::Counting;
+
 // Counted in instructions, on each carry-less path that this CPU runs: a
 // token's block is the cheapest length (its own straight line), and past
 // four blocks, the four-block loop's rounds cost less than blocks folded
 // one at a time (so the loop is entered, and left, where it should be).
-TEST(Crc16Cost, TheBlockAndTheFourBlockLoop) {
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
+TEST_F(Crc16Cost, TheBlockAndTheFourBlockLoop) {
   static const std::vector<uint8_t> data(1024, 0x5A);
   for (const tarnel_test::Row<tarnel::Crc16Path> &row : tarnel_test::kCrc16Paths) {
     if (row.id == tarnel::Crc16Path::kPortable || !row.runs_here()) {
@@ -140,9 +140,6 @@ TEST(Crc16Cost, TheBlockAndTheFourBlockLoop) {
     const auto cost = [&](size_t n) {
       return tarnel_test::instructions_of([&] { sink = crc(data.data(), n); });
     };
-    if (cost(16) == 0) {
-      GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-    }
     for (size_t n = 0; n <= 128; ++n) {
       if (n != 16) {
         EXPECT_LT(cost(16), cost(n)) << n << " bytes";

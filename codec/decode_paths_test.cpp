@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "backends.h"
+#include "counting.h"
 #include "decode.h"
 #include "exhaustive.h"
 #include "instructions.h"
@@ -96,12 +97,14 @@ void lanes_decode(uint8_t *dst, const char *text, size_t n) {
   tarnel::decode_nibbles<Lanes>(dst, text, n);
 }
 
+using DecodePathCost = tarnel_test::Counting;
+
 // Counted in instructions, not in time: each path takes fewer than the one
 // it is preferred to (AVX2 to SSSE3, SSSE3 to the baseline, the vector
 // baseline to the 64-bit lanes), for a key's 32 characters, for 128, and
 // for a text that ends inside a block. (That the public decoders run the
 // chosen one is in chosen_cost_test.cpp.)
-TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
+TEST_F(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   constexpr size_t kMaxBytes = 64;
   std::string hex;
   std::string modhex;
@@ -116,12 +119,6 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   const auto cost = [&](tarnel::DecodeFunction decode, const std::string &text) {
     return tarnel_test::instructions_of([&] { decode(out, text.c_str(), bytes); });
   };
-  if (cost(tarnel_hex_decode, hex) == 0) {
-    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-  }
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
   struct Decoder {
     // Read through the structured binding, which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
@@ -163,10 +160,7 @@ TEST(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
 // characters a step, two instructions a character and the step's own few,
 // where a step a character (the loop that ends the scan, written here)
 // takes twice as many: a bound at three quarters of it.
-TEST(DecodePathCost, TheTextIsMeasuredSixteenCharactersAStep) {
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
+TEST_F(DecodePathCost, TheTextIsMeasuredSixteenCharactersAStep) {
   const std::string text(128, 'c');
   volatile size_t sink = 0;
   const long by_sixteen =
@@ -178,9 +172,6 @@ TEST(DecodePathCost, TheTextIsMeasuredSixteenCharactersAStep) {
     }
     sink = length;
   });
-  if (by_sixteen == 0) {
-    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-  }
   EXPECT_EQ(sink, text.size());
   std::printf("instructions: 128 characters measured %ld, a character a step %ld\n", by_sixteen,
               by_one);

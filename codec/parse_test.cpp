@@ -8,6 +8,7 @@
 #include <string>
 
 #include "aes.h"
+#include "counting.h"
 #include "instructions.h"
 #include "tarnel.h"
 #include "test_support.h"
@@ -18,11 +19,13 @@ using tarnel_test::instructions_of;
 using tarnel_test::kFipsKey;
 using tarnel_test::kFipsToken;
 
+using Parse = tarnel_test::Counting;
+
 // Counted in instructions, not in time: where the CPU has AES
 // instructions, tarnel_parse takes far fewer than the portable backend
 // alone, a short token's path included; where it has none, more. (That
 // it runs the chosen path is in chosen_cost_test.cpp.)
-TEST(Parse, CostAgainstThePortableBackend) {
+TEST_F(Parse, CostAgainstThePortableBackend) {
   // Binds the call and makes the choice.
   uint8_t out[TARNEL_BLOCK_SIZE];
   tarnel_parse(kFipsToken, kFipsKey.data(), out);
@@ -32,12 +35,6 @@ TEST(Parse, CostAgainstThePortableBackend) {
       instructions_of([&] { tarnel_parse(short_token.c_str(), kFipsKey.data(), out); });
   const long portable = instructions_of(
       [&] { tarnel::aes_decrypt_block(tarnel::AesBackend::kPortable, out, out, kFipsKey.data()); });
-  if (parsed == 0 || portable == 0) {
-    GTEST_SKIP() << "this CPU (an emulated one?) does not single-step";
-  }
-  if (!tarnel_test::kCountsAreTheCode) {
-    GTEST_SKIP() << "built with AddressSanitizer, whose checks a count would measure";
-  }
   std::printf(
       "instructions: tarnel_parse %ld, of a short token %ld, the portable backend alone %ld\n",
       parsed, short_parsed, portable);
