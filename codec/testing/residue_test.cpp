@@ -232,17 +232,10 @@ void parse_on(const uint8_t *key, uint8_t *out) {
 
 // Whether this CPU runs what a case needs.
 bool everywhere() { return true; }
-template <tarnel::AesBackend backend>
-bool backend_here() {
-  return tarnel::available(backend);
-}
-template <tarnel::ParsePath path>
-bool path_here() {
-  return tarnel::available(path);
-}
-template <tarnel::DecodePath path>
-bool decode_path_here() {
-  return tarnel::available(path);
+// A row of any table.
+template <auto id>
+bool here() {
+  return tarnel::available(id);
 }
 
 // What a call takes of a secret.
@@ -269,19 +262,19 @@ const std::vector<Case> kCases = [] {
   tarnel_test::for_each_row<tarnel::AesBackend>([&](auto row) {
     constexpr auto backend = decltype(row)::value;
     all.push_back({std::string("backend ") + tarnel::row(backend).name, decrypt<backend>,
-                   Input::kBytes, backend_here<backend>});
+                   Input::kBytes, here<backend>});
   });
   tarnel_test::for_each_row<tarnel::VerifyPath>([&](auto row) {
     constexpr auto path = decltype(row)::value;
     all.push_back({std::string("tarnel_verify path ") + tarnel::row(path).name, verify_row<path>,
-                   Input::kBytes, [] { return tarnel::available(path); }});
+                   Input::kBytes, here<path>});
   });
   tarnel_test::for_each_row<tarnel::ParsePath>([&](auto row) {
     constexpr auto path = decltype(row)::value;
     all.push_back({std::string("parse path ") + tarnel::row(path).name, parse_on<path>,
-                   Input::kBytes, path_here<path>});
+                   Input::kBytes, here<path>});
     all.push_back({std::string("tarnel_verify on parse path ") + tarnel::row(path).name,
-                   verify_on<path>, Input::kBytes, path_here<path>});
+                   verify_on<path>, Input::kBytes, here<path>});
   });
   return all;
 }();
@@ -298,15 +291,14 @@ const std::vector<Case> kCodecs = [] {
   tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
     constexpr auto path = decltype(row)::value;
     all.push_back({std::string("checksum path ") + tarnel::row(path).name, crc16_path_n<path>,
-                   Input::kBytes, [] { return tarnel::available(path); }, true});
+                   Input::kBytes, here<path>, true});
   });
   tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
     constexpr auto path = decltype(row)::value;
     const char *name = tarnel::row(path).name;
-    all.push_back({std::string("hex path ") + name, hex_path_n<path>, Input::kHexText,
-                   decode_path_here<path>});
-    all.push_back({std::string("ModHex path ") + name, modhex_path_n<path>, Input::kModhexText,
-                   decode_path_here<path>});
+    all.push_back({std::string("hex path ") + name, hex_path_n<path>, Input::kHexText, here<path>});
+    all.push_back(
+        {std::string("ModHex path ") + name, modhex_path_n<path>, Input::kModhexText, here<path>});
   });
   return all;
 }();
@@ -638,10 +630,10 @@ TEST(Residue, BurnsCoverEveryFrame) {
   use_token(0);
   const std::vector<Burned> burned = {
     {"portable backend", portable_unburned, Input::kBytes, tarnel::kPortableStackDepth,
-     backend_here<AesBackend::kPortable>},
+     here<AesBackend::kPortable>},
 #if defined(__i386__)
     {"AES-NI backend", aes_ni_unburned, Input::kBytes, tarnel::kAesNiStackDepth,
-     backend_here<AesBackend::kAesNi>},
+     here<AesBackend::kAesNi>},
     {"hex decoder", hex_unburned, Input::kHexText, tarnel::kDecodeStackDepth, everywhere},
     {"ModHex decoder", modhex_unburned, Input::kModhexText, tarnel::kDecodeStackDepth, everywhere},
 #endif
