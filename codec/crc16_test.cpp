@@ -43,18 +43,48 @@ std::vector<Checksum> checksums() {
 
 using Crc16 = tarnel_test::RowTest<Checksum>;
 
-TEST_P(Crc16, CatalogueCheckValue) {
-  // CRC catalogue, CRC-16/IBM-SDLC (alias X-25): check = 0x906E over
-  // "123456789", the complement of the register this function returns.
-  const char *check = "123456789";
-  const uint16_t reg = GetParam().crc(reinterpret_cast<const uint8_t *>(check), 9);
-  EXPECT_EQ(reg, 0x6F91);
-  EXPECT_EQ(reg ^ 0xFFFFU, 0x906EU);
-}
-
-TEST_P(Crc16, EmptyInputLeavesTheInitialValue) {
-  const uint8_t nothing = 0xA5;
-  EXPECT_EQ(GetParam().crc(&nothing, 0), 0xFFFF);
+// What the checksum must give, or must not, for inputs whose value is
+// known apart from any code: the CRC catalogue's check, the register's
+// start, and RFC 1662's good-frame residue for frames ending in their FCS
+// (the FCS's bytes swapped, or a block of zeros, must not give it).
+TEST_P(Crc16, KnownAnswers) {
+  struct Known {
+    std::string what;
+    std::vector<uint8_t> bytes;
+    uint16_t value;
+    bool equal;
+  };
+  const std::string check = "123456789";
+  std::vector<Known> known = {
+      // CRC-16/IBM-SDLC (alias X-25): check 0x906E, this register's complement.
+      {"the catalogue's check", {check.begin(), check.end()}, 0x6F91, true},
+      {"no bytes", {}, 0xFFFF, true},
+      {"a block of zeros", std::vector<uint8_t>(TARNEL_BLOCK_SIZE), TARNEL_CRC16_GOOD, false},
+  };
+  const Block blocks[] = {
+      Block{},
+      Block{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e},
+      Block{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+  };
+  for (const Block &plain : blocks) {
+    const Block good = tarnel_test::with_crc(plain);
+    known.push_back(
+        {"a frame " + tarnel_test::hex(good), {good.begin(), good.end()}, TARNEL_CRC16_GOOD, true});
+    Block swapped = good;
+    std::swap(swapped[14], swapped[15]);
+    if (swapped[14] != swapped[15]) {
+      known.push_back(
+          {"its FCS's bytes swapped", {swapped.begin(), swapped.end()}, TARNEL_CRC16_GOOD, false});
+    }
+  }
+  for (const Known &k : known) {
+    const uint16_t got = GetParam().crc(tarnel_test::bytes_of(k.bytes), k.bytes.size());
+    if (k.equal) {
+      EXPECT_EQ(got, k.value) << k.what;
+    } else {
+      EXPECT_NE(got, k.value) << k.what;
+    }
+  }
 }
 
 TEST_P(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
@@ -73,29 +103,6 @@ TEST_P(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
           }
         });
   }
-}
-
-TEST_P(Crc16, GoodFrameResidue) {
-  const Block blocks[] = {
-      Block{},
-      Block{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e},
-      Block{0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
-  };
-  for (const Block &plain : blocks) {
-    const Block good = tarnel_test::with_crc(plain);
-    EXPECT_EQ(GetParam().crc(good.data(), good.size()), TARNEL_CRC16_GOOD);
-
-    Block swapped = good;
-    std::swap(swapped[14], swapped[15]);
-    if (swapped[14] != swapped[15]) {
-      EXPECT_NE(GetParam().crc(swapped.data(), swapped.size()), TARNEL_CRC16_GOOD);
-    }
-  }
-}
-
-TEST_P(Crc16, AllZeroBlockIsNotGood) {
-  const Block zero{};
-  EXPECT_NE(GetParam().crc(zero.data(), zero.size()), TARNEL_CRC16_GOOD);
 }
 
 // Random bytes at every length from 0 to 300 and at random lengths up to
