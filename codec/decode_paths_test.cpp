@@ -34,29 +34,6 @@ TEST_P(DecodePaths, MatchesTheReferenceForEveryByteInEveryPosition) {
   tarnel_test::expect_decoder_matches_reference(decoder(), GetParam().alphabet);
 }
 
-// Up to four blocks and a part, with a NUL at every place and none: each
-// block decoded whole or ended by the NUL, the rest by the vector decoder.
-TEST_P(DecodePaths, ManyBlocksAndANulAnywhere) {
-  constexpr size_t kBytes = 4 * 16 + 7;
-  const char *alphabet = GetParam().alphabet;
-  std::string all;
-  for (size_t i = 0; i < 2 * kBytes; ++i) {
-    const char c = alphabet[(i * 5 + 3) % 16];
-    all += i % 7 == 0 ? static_cast<char>(c & ~0x20) : c;
-  }
-  for (size_t n = 0; n <= kBytes; n += n < 40 ? 1 : 3) {
-    for (size_t nul = 0; nul <= 2 * n; ++nul) {
-      std::string text = all.substr(0, 2 * n);
-      if (nul < text.size()) {
-        text[nul] = '\0';
-      }
-      const std::vector<uint8_t> want = tarnel_test::reference_decode(alphabet, text.c_str(), n);
-      ASSERT_EQ(tarnel_test::decode_checked(decoder(), text.c_str(), n), want)
-          << "n=" << n << " NUL at " << nul;
-    }
-  }
-}
-
 // Every store at every alignment: the destination and the text at each
 // offset within two of the widest vectors, for lengths that end in a
 // whole block, a part of one and many; bytes around the output untouched.

@@ -133,20 +133,21 @@ TEST_P(DecoderBounds, ReadsNothingPastWhatItMay) {
   }
 }
 
-// A NUL at every position, valid characters after it: they must not be
-// decoded. The bytes are those of the characters before the NUL, then 0.
-TEST_P(DecoderBounds, NothingAfterTheNulIsDecoded) {
+// Up to four blocks and a part, with a NUL at every place and none,
+// letters of both cases after it: the bytes are those of the characters
+// before the NUL, then 0. Each block is decoded whole or ended by the NUL,
+// the rest by the path's smaller steps.
+TEST_P(DecoderBounds, NothingFromTheNulOnIsDecoded) {
+  constexpr size_t kBytes = 4 * 16 + 7;
   const DecoderUnderTest &d = GetParam();
-  for (size_t n = 1; n <= tarnel_test::kMaxBytes; ++n) {
-    for (size_t nul = 0; nul < 2 * n; ++nul) {
-      std::string text = letters(d.alphabet, 2 * n + 2, nul);
-      text[nul] = '\0';
-      std::vector<uint8_t> want(n, 0);
-      for (size_t i = 0; i < nul; ++i) {
-        want[i / 2] |= static_cast<uint8_t>(tarnel_test::reference_nibble(d.alphabet, text[i])
-                                            << (i % 2 == 0 ? 4 : 0));
+  for (size_t n = 0; n <= kBytes; n += n < 40 ? 1 : 3) {
+    for (size_t nul = 0; nul <= 2 * n; ++nul) {
+      std::string text = letters(d.alphabet, 2 * n + 2, n);
+      if (nul < 2 * n) {
+        text[nul] = '\0';
       }
-      EXPECT_EQ(tarnel_test::decode_checked(d.decode, text.c_str(), n), want)
+      const std::vector<uint8_t> want = tarnel_test::reference_decode(d.alphabet, text.c_str(), n);
+      ASSERT_EQ(tarnel_test::decode_checked(d.decode, text.c_str(), n), want)
           << "n=" << n << " NUL at " << nul;
     }
   }
