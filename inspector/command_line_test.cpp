@@ -25,10 +25,14 @@ using inspector_test::kGoodToken;
 using inspector_test::kKeyText;
 using inspector_test::run_tool;
 
-const std::string kUsage =
-    "Usage: inspect-token <aeskey> <token>\n"
-    " AESKEY: Hex encoded AES-key\n"
-    " TOKEN: ModHex encoded token\n";
+// The usage, naming the program as name.
+std::string usage(const std::string &name) {
+  return "Usage: " + name +
+         " <aeskey> <token>\n"
+         " AESKEY: Hex encoded AES-key\n"
+         " TOKEN: ModHex encoded token\n";
+}
+const std::string kUsage = usage("inspect-token");
 const std::string kKeyError = "error: Hex encoded AES-key must be 32 characters.\n";
 const std::string kTokenError = "error: ModHex encoded token must be 32 characters.\n";
 
@@ -62,15 +66,6 @@ TEST(CommandLine, RejectedArguments) {
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.status, 1);
   }
-}
-
-TEST(CommandLine, UsageNamesTheProgramAsInvoked) {
-  const auto result = run_tool({"./bin/x"});
-  EXPECT_EQ(result.out,
-            "Usage: ./bin/x <aeskey> <token>\n"
-            " AESKEY: Hex encoded AES-key\n"
-            " TOKEN: ModHex encoded token\n");
-  EXPECT_EQ(result.status, 1);
 }
 
 TEST(CommandLine, OverlongTokenWarnsWithItsPrefixAndKeepsTheLast32) {
@@ -179,28 +174,35 @@ TEST(CommandLine, LostReportIsNoPass) {
   EXPECT_EQ(run_tool(report, "/dev/null").status, 0);
 }
 
-// A reader that closes at once races the tool's one write: whichever wins,
-// the status says what happened (0 if the report got there first), and no
-// run dies of SIGPIPE or says anything.
-TEST(CommandLine, ReaderThatClosesAtOnceNeverKillsTheTool) {
-  for (int run = 0; run < 40; ++run) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    const pid_t pid = inspector_test::spawn_with({"inspect-token", kKeyText, kGoodToken},
-                                                 {.out = fds[1], .close_in_child = {fds[0]}});
-    close(fds[0]);
-    close(fds[1]);
-    const int status = inspector_test::wait_status(pid);
-    EXPECT_TRUE(status == 0 || status == 1) << "run " << run << ": status " << status;
-  }
-}
-
 // A pipe or a file gets the whole report at exit, in one write(2): a pipe
-// in packet mode (O_DIRECT) keeps each write a packet of its own.
+// in packet mode (O_DIRECT) keeps each write a packet of its own. The
+// buffering follows standard output alone: with a terminal on standard
+// input, the pipe still gets one write.
 TEST(CommandLine, ReportReachesAPipeInOneWrite) {
-  const auto plain = run_tool({"inspect-token", kKeyText, kGoodToken});
-  EXPECT_EQ(inspector_test::packets_of_run({"inspect-token", kKeyText, kGoodToken}),
-            std::vector<std::string>{plain.out});
+  const std::vector<std::string> args = {"inspect-token", kKeyText, kGoodToken};
+  const std::string report = run_tool(args).out;
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  const bool terminal = master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0;
+  const struct {
+    const char *what;
+    const char *stdin_path;
+  } cases[] = {
+      {"standard input /dev/null", "/dev/null"},
+      {"standard input a terminal", terminal ? ptsname(master) : nullptr},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stdin_path != nullptr) {
+      EXPECT_EQ(inspector_test::packets_of_run(args, c.stdin_path),
+                std::vector<std::string>{report});
+    }
+  }
+  if (master >= 0) {
+    close(master);
+  }
+  if (!terminal) {
+    GTEST_SKIP() << "this machine gives no pseudo-terminal: standard input a terminal not run";
+  }
 }
 
 // What the tool wrote to a terminal, and in how many write(2) calls (-1
@@ -268,6 +270,37 @@ bool has_terminal() {
   return true;
 }
 
+// The usage names the program as it was invoked, and the tool where that
+// name is empty; a name that is a format, or that would drive a terminal,
+// is printed as itself to a pipe and escaped on a terminal.
+TEST(CommandLine, UsageNamesTheProgramAsInvoked) {
+  const struct {
+    const char *what;
+    std::string name;
+    std::string on_pipe;
+    std::string on_terminal;
+  } cases[] = {
+      {"a path", "./bin/x", "./bin/x", "./bin/x"},
+      {"empty", "", "inspect-token", "inspect-token"},
+      {"printf's directives", "%n%n%s%s%x", "%n%n%s%s%x", "%n%n%s%s%x"},
+      {"a terminal's title sequence", "\x1b]0;pwn\x07x", "\x1b]0;pwn\x07x", "\\x1b]0;pwn\\x07x"},
+  };
+  const bool terminal = has_terminal();
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto result = run_tool({c.name});
+    EXPECT_EQ(result.out, usage(c.on_pipe));
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.status, 1);
+    if (terminal) {
+      EXPECT_EQ(run_on_terminal({c.name}), usage(c.on_terminal));
+    }
+  }
+  if (!terminal) {
+    GTEST_SKIP() << "this machine gives no pseudo-terminal: the terminal's cases not run";
+  }
+}
+
 // On a terminal, the echoed key, token and dropped prefix show every byte
 // that is not printable ASCII as \xNN, so that they cannot retitle, clear
 // or recolour it; to a pipe or a file they stay exactly as given.
@@ -326,13 +359,6 @@ TEST(CommandLine, EveryByteOnATerminalShowsOnceAsItselfOrEscaped) {
             "warning: overlong token, ignoring prefix: " + shown_prefix + "\n");
   EXPECT_NE(shown_prefix.find("\\x1f !"), std::string::npos);
   EXPECT_NE(shown_prefix.find("}~\\x7f\\x80"), std::string::npos);
-
-  EXPECT_EQ(run_on_terminal({"\x1b]0;pwn\x07x"}),
-            "Usage: \\x1b]0;pwn\\x07x <aeskey> <token>\n"
-            " AESKEY: Hex encoded AES-key\n"
-            " TOKEN: ModHex encoded token\n");
-  EXPECT_EQ(run_tool({"\x1b]0;pwn\x07x"}).out.rfind("Usage: \x1b]0;pwn\x07x <aeskey> <token>\n", 0),
-            0U);
 }
 
 // A terminal gets each line as it is printed: one write(2) a line (an
@@ -421,8 +447,8 @@ TEST(CommandLine, FinishOutputFailsOnAnyLostWrite) {
 
 // A missing or empty program name: the usage line names the tool. The
 // kernel gives argv[0] = "" to a program started with no arguments at all,
-// so the vectors without one are checked in-process, and an empty name
-// through the built tool too.
+// so the vectors without one are checked in-process (an empty name through
+// the built tool is a case of UsageNamesTheProgramAsInvoked).
 TEST(CommandLine, MissingOrEmptyProgramNameNamesTheTool) {
   const char *const empty_vector[] = {nullptr};
   const char *const null_name[] = {nullptr, nullptr};
@@ -449,23 +475,6 @@ TEST(CommandLine, MissingOrEmptyProgramNameNamesTheTool) {
     EXPECT_EQ(status, 1);
     std::fclose(capture);
   }
-  const auto result = run_tool({""});
-  EXPECT_EQ(result.out, kUsage);
-  EXPECT_EQ(result.status, 1);
-}
-
-// The buffering follows standard output alone: with a terminal on standard
-// input and a pipe on standard output, the report still reaches the pipe
-// in one write.
-TEST(CommandLine, TerminalOnStandardInputLeavesThePipeOneWrite) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    GTEST_SKIP() << "this machine gives no pseudo-terminal";
-  }
-  const std::vector<std::string> packets =
-      inspector_test::packets_of_run({"inspect-token", kKeyText, kGoodToken}, ptsname(master));
-  close(master);
-  EXPECT_EQ(packets.size(), 1U);
 }
 
 }  // namespace

@@ -206,10 +206,6 @@ TEST(Report, PrintfDirectivesInArgumentsArePrintedLiterally) {
   EXPECT_NE(result.out.find("  aeskey: " + key + "\n"), std::string::npos);
   EXPECT_NE(result.out.find("  crc check: "), std::string::npos);
   EXPECT_EQ(result.err, "");
-
-  const auto usage = run_tool({"%n%n%s%s%x"});
-  EXPECT_EQ(usage.out.rfind("Usage: %n%n%s%s%x <aeskey> <token>\n", 0), 0U) << usage.out;
-  EXPECT_EQ(usage.status, 1);
 }
 
 }  // namespace
