@@ -236,7 +236,8 @@ using CpuFeaturesCost = tarnel_test::Counting;
 // The probe is asked once per process: a later call is a load (with a stack
 // protector and 32-bit x86's finding of its GOT, some thirty
 // instructions), where asking again (CPUID, XGETBV) takes more than eighty
-// and, in a virtual machine, an exit to the hypervisor each.
+// and, in a virtual machine, an exit to the hypervisor each. The bound of
+// 40 was calibrated with GCC 12.2 and clang 14.0.6 at every build type.
 TEST_F(CpuFeaturesCost, AskedOncePerProcess) {
   volatile unsigned features = tarnel::cpu_features();
   const long instructions =

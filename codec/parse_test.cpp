@@ -23,8 +23,10 @@ using Parse = tarnel_test::Counting;
 
 // Counted in instructions, not in time: where the CPU has AES
 // instructions, tarnel_parse takes far fewer than the portable backend
-// alone, a short token's path included; where it has none, more. (That
-// it runs the chosen path is in chosen_cost_test.cpp.)
+// alone, a short token's path included (under an eighth: the AES-NI
+// paths take some 230 and 700 instructions, the backend some 20,000, with
+// GCC 12.2 and clang 14.0.6); where it has none, more. (That it runs the
+// chosen path is in chosen_cost_test.cpp.)
 TEST_F(Parse, CostAgainstThePortableBackend) {
   // Binds the call and makes the choice.
   uint8_t out[TARNEL_BLOCK_SIZE];

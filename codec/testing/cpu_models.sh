@@ -7,10 +7,10 @@
 # but no AVX2, one with AES-NI, PCLMULQDQ and SSSE3 but no AVX, one with
 # SSE2 alone, one whose OS saves no extended state, one without AVX2, one
 # without SSSE3 and AES-NI, one with AES-NI but no PCLMULQDQ, and the
-# vendors whose CPUs the compiler's runtime does
-# not name (Hygon, VIA). Each must take the paths written beside it
-# (chosen_paths prints them), and the choice tests read from the CPU
-# themselves which path each row gets. The signal test is left out: under qemu-user
+# vendors whose CPUs the compiler's runtime does not name (Hygon, VIA).
+# Each must take the paths written beside it (chosen_paths prints them);
+# the choice tests, which read the CPU from /proc/cpuinfo, skip here, where
+# that file is the host's. The signal test is left out: under qemu-user
 # the signal frames are qemu's, not the kernel's, and it takes minutes.
 # Usage: cpu_models.sh BUILD_DIR
 set -euo pipefail
