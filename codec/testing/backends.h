@@ -23,7 +23,6 @@
 #include "cpu.h"
 #include "crc16_paths.h"
 #include "decode_paths.h"
-#include "instructions.h"
 #include "parse_paths.h"
 #include "verify.h"
 
@@ -98,19 +97,22 @@ void for_each_row(Body body) {
 // library's probe and its decoding: the flags of /proc/cpuinfo (x86: its
 // vendor_id and flags, where the kernel lists avx2 only where it saves
 // the ymm registers; aarch64: its Features). None where that file is not
-// this CPU's: under qemu-user it is the host's (on x86, where the trap
-// flag does not single-step; on aarch64, where it has no Features).
-// Every other target has no feature of cpu.h's.
+// this CPU's: under qemu-user it is the host's (qemu-user run by name is
+// the process, so its /proc/self/comm; an aarch64 program run through
+// binfmt_misc reads an x86 host's file, which has no Features). Every
+// other target has no feature of cpu.h's.
 inline std::optional<unsigned> kernel_features() {
 #if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
 #if defined(__aarch64__)
   const std::string key = "Features";
 #else
   const std::string key = "flags";
-  if (instructions_of([] {}) == 0) {
+#endif
+  std::string comm;
+  std::getline(std::ifstream("/proc/self/comm"), comm);
+  if (comm.rfind("qemu-", 0) == 0) {
     return std::nullopt;
   }
-#endif
   std::ifstream cpuinfo("/proc/cpuinfo");
   std::string line;
   std::string vendor;
