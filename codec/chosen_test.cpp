@@ -58,21 +58,11 @@ TEST(CallKept, ChosenOnceThenCalledWithItsArguments) {
 // are met.
 template <typename Id>
 class Choice : public testing::Test {};
-using Tables = testing::Types<tarnel::AesBackend, tarnel::ParsePath, tarnel::DecodePath,
-                              tarnel::Crc16Path, tarnel::VerifyPath>;
+using Tables = tarnel_test::Tables::as<testing::Types>;
 struct TableName {
   template <typename Id>
   static std::string GetName(int) {
-    if (std::is_same_v<Id, tarnel::AesBackend>) {
-      return "AesBackend";
-    }
-    if (std::is_same_v<Id, tarnel::ParsePath>) {
-      return "ParsePath";
-    }
-    if (std::is_same_v<Id, tarnel::DecodePath>) {
-      return "DecodePath";
-    }
-    return std::is_same_v<Id, tarnel::Crc16Path> ? "Crc16Path" : "VerifyPath";
+    return tarnel_test::table_name<Id>();
   }
 };
 TYPED_TEST_SUITE(Choice, Tables, TableName);

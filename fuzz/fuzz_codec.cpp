@@ -146,7 +146,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
   }
 
-  require(tarnel_crc16(data, size) == tarnel_test::fcs16_bitwise(data, size));
+  // The checksum, public and on each path, against the bitwise definition.
+  const uint16_t fcs = tarnel_test::fcs16_bitwise(data, size);
+  require(tarnel_crc16(data, size) == fcs);
+  for (const auto &c : tarnel_test::kCrc16Paths) {
+    if (c.runs_here()) {
+      require(tarnel::row(c.id).function(data, size) == fcs);
+    }
+  }
 
   // Verifying: the input's bytes as a text, then as ModHex letters of
   // either case, then as a block made into a token under a key from the

@@ -81,6 +81,36 @@ inline std::vector<DecoderRow> decoder_rows() {
 }
 inline const std::vector<DecoderRow> kDecoders = decoder_rows();
 
+// Every table of paths, once, by the type of its rows' numbers: the typed
+// tests take their types and names from here.
+#define TARNEL_TEST_EACH_TABLE(X) \
+  X(AesBackend) X(ParsePath) X(DecodePath) X(Crc16Path) X(VerifyPath)
+
+template <typename... Ids>
+struct TableTypes {
+  template <template <typename...> class List>
+  using as = List<Ids...>;
+};
+#define TARNEL_TEST_TABLE_TYPE(name) , tarnel::name
+template <typename, typename... Ids>
+struct DropFirst {
+  using type = TableTypes<Ids...>;
+};
+using Tables = DropFirst<void TARNEL_TEST_EACH_TABLE(TARNEL_TEST_TABLE_TYPE)>::type;
+#undef TARNEL_TEST_TABLE_TYPE
+
+// The name of Id's table, as the list spells it.
+template <typename Id>
+std::string table_name() {
+#define TARNEL_TEST_TABLE_NAME(name)                \
+  if constexpr (std::is_same_v<Id, tarnel::name>) { \
+    return #name;                                   \
+  }
+  TARNEL_TEST_EACH_TABLE(TARNEL_TEST_TABLE_NAME)
+#undef TARNEL_TEST_TABLE_NAME
+  return "";
+}
+
 // body(std::integral_constant<Id, id>{}) for each row id of Id's table, in
 // order: for code that takes a row's number as a constant (a template
 // argument).
