@@ -33,8 +33,8 @@ void portable_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
 }  // namespace
 
 constexpr Path<BlockFunction> kAesBackends[] = {
-    {"AesNi", aes_ni_block, kCpuAesNi, 0},
-    {"Armv8", armv8_block, kCpuArmv8Aes, 0},
+    {"AesNi", aes_ni_block, needs_code(kX86, kCpuAesNi), 0},
+    {"Armv8", armv8_block, needs_code(kAarch64, kCpuArmv8Aes), 0},
     {"Portable", portable_block, 0, 0},
 };
 static_assert(well_formed(kAesBackends));

@@ -27,15 +27,14 @@ uint16_t crc16_portable(const uint8_t *data, size_t n) {
   return static_cast<uint16_t>(clear_registers_but(reg) & 0xFFFFU);
 }
 
-// 32-bit x86 CPUs have PCLMULQDQ too, but the path is x86-64's. PMULL's
-// bit is set on aarch64 alone.
+// 32-bit x86 CPUs have PCLMULQDQ too, but the path is x86-64's.
 constexpr unsigned kPclmulNeeds = needs_code(kX86_64, kCpuPclmul);
 
 }  // namespace
 
 constexpr Path<Crc16Function> kCrc16Paths[] = {
     {"Pclmul", crc16_pclmul, kPclmulNeeds, 0},
-    {"Pmull", crc16_pmull, kCpuArmv8Pmull, 0},
+    {"Pmull", crc16_pmull, needs_code(kAarch64, kCpuArmv8Pmull), 0},
     {"Portable", crc16_portable, 0, 0},
 };
 static_assert(well_formed(kCrc16Paths));

@@ -31,6 +31,18 @@ template <typename Alphabet>
 // saves no register.
 constexpr size_t kBlockBytes = 16;
 
+// The block decoder of each alphabet.
+template <typename Alphabet>
+struct BlockOf;
+template <>
+struct BlockOf<Hex> {
+  using type = blocks::Hex;
+};
+template <>
+struct BlockOf<Modhex> {
+  using type = blocks::Modhex;
+};
+
 // After the blocks, the rest: a jump to the baseline decoder, which reads
 // again from where the blocks stopped (a NUL there ends its reading) and
 // clears the registers itself; or, with nothing left, the clearing of the
@@ -48,8 +60,9 @@ template <typename Vector, bool kAvx = false>
   }
 }
 
-template <typename Vector, typename Block>
+template <typename Vector>
 [[gnu::target("ssse3")]] void decode_ssse3(uint8_t *dst, const char *text, size_t n) {
+  using Block = typename BlockOf<Vector>::type;
   size_t done = 0;
   for (; n - done >= kBlockBytes && none_is_nul<2 * kBlockBytes>(text, 2 * done);
        done += kBlockBytes) {
@@ -59,8 +72,9 @@ template <typename Vector, typename Block>
   finish<Vector>(dst, text, n, done);
 }
 
-template <typename Vector, typename Block>
+template <typename Vector>
 [[gnu::target("avx2")]] void decode_avx2(uint8_t *dst, const char *text, size_t n) {
+  using Block = typename BlockOf<Vector>::type;
   size_t done = 0;
   for (; n - done >= kBlockBytes && none_is_nul<2 * kBlockBytes>(text, 2 * done);
        done += kBlockBytes) {
@@ -75,31 +89,21 @@ template <typename Vector, typename Block>
 
 #else
 // Never run: their rows need what no CPU of this target has.
-template <typename Vector, typename Block>
+template <typename Vector>
 void decode_ssse3(uint8_t *, const char *, size_t) {
   __builtin_trap();
 }
-template <typename Vector, typename Block>
+template <typename Vector>
 void decode_avx2(uint8_t *, const char *, size_t) {
   __builtin_trap();
 }
-namespace blocks {
-using Hex = void;
-using Modhex = void;
-}  // namespace blocks
 #endif
 
 }  // namespace
 
 constexpr Path<Decoders> kDecodePaths[] = {
-    {"Avx2",
-     {decode_avx2<Hex, blocks::Hex>, decode_avx2<Modhex, blocks::Modhex>},
-     needs_code(kX86_64, kCpuAvx2),
-     0},
-    {"Ssse3",
-     {decode_ssse3<Hex, blocks::Hex>, decode_ssse3<Modhex, blocks::Modhex>},
-     needs_code(kX86_64, kCpuSsse3),
-     0},
+    {"Avx2", {decode_avx2<Hex>, decode_avx2<Modhex>}, needs_code(kX86_64, kCpuAvx2), 0},
+    {"Ssse3", {decode_ssse3<Hex>, decode_ssse3<Modhex>}, needs_code(kX86_64, kCpuSsse3), 0},
     {"Baseline", {decode_baseline<Hex>, decode_baseline<Modhex>}, 0, 0},
 };
 static_assert(well_formed(kDecodePaths));

@@ -18,8 +18,8 @@ constexpr Path<ParseFunction> kParsePaths[] = {
     {"Avx2Enclast", parse_avx2<Schedule::kEnclast>, kFused | kCpuAvx2, 0},
     {"Ssse3Assist", parse_ssse3<Schedule::kKeygenAssist>, kFused, kCpuAmd},
     {"Ssse3Enclast", parse_ssse3<Schedule::kEnclast>, kFused, 0},
-    {"DecodeThenAesNi", parse_decoded<AesBackend::kAesNi>, kCpuAesNi, 0},
-    {"DecodeThenArmv8", parse_decoded<AesBackend::kArmv8>, kCpuArmv8Aes, 0},
+    {"DecodeThenAesNi", parse_decoded<AesBackend::kAesNi>, needs_code(kX86, kCpuAesNi), 0},
+    {"DecodeThenArmv8", parse_decoded<AesBackend::kArmv8>, needs_code(kAarch64, kCpuArmv8Aes), 0},
     {"DecodeThenPortable", parse_decoded<AesBackend::kPortable>, 0, 0},
 };
 static_assert(well_formed(kParsePaths));

@@ -16,12 +16,23 @@
 
 namespace tarnel {
 
-// Whether this build's target is x86-64, where the library's x86-64 paths
-// have code.
+// Whether this build's target is x86-64, 32- or 64-bit x86, or aarch64:
+// where a path for one of them has code. Every row for one target alone
+// says so with needs_code.
 #if defined(__x86_64__)
 constexpr bool kX86_64 = true;
 #else
 constexpr bool kX86_64 = false;
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool kX86 = true;
+#else
+constexpr bool kX86 = false;
+#endif
+#if defined(__aarch64__)
+constexpr bool kAarch64 = true;
+#else
+constexpr bool kAarch64 = false;
 #endif
 
 // A declaration of an x86-64 path's function names the instructions that
