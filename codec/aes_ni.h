@@ -19,7 +19,9 @@
 
 #include "aes.h"
 
-#define TARNEL_AESNI [[gnu::target("aes,sse2"), gnu::always_inline]] inline
+// A helper of the AES-NI code: inlined into its caller (always_inline,
+// whatever -fno-inline says), which every AES-NI row builds for SSSE3 too.
+#define TARNEL_AESNI [[gnu::target("aes,ssse3"), gnu::always_inline]] inline
 
 // The attributes of a function that holds round keys (RoundKeys, below),
 // built for isa. The sanitizers are off there: AddressSanitizer keeps each
@@ -45,7 +47,7 @@ TARNEL_AESNI __m128i assist_word(__m128i key) {
 }
 
 template <int kRcon>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i enclast_word(__m128i key) {
+TARNEL_AESNI __m128i enclast_word(__m128i key) {
   const __m128i rot_last =
       _mm_setr_epi8(13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12, 13, 14, 15, 12);
   return _mm_aesenclast_si128(_mm_shuffle_epi8(key, rot_last), _mm_set1_epi32(kRcon));
@@ -55,7 +57,7 @@ template <int kRcon>
 // round key i: w[4i] = w[4i - 4] ^ word, then each further word the XOR of
 // the one before it and the one four before.
 template <Schedule kSchedule, int kRcon>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i next_round_key(__m128i key) {
+TARNEL_AESNI __m128i next_round_key(__m128i key) {
   const __m128i word =
       kSchedule == Schedule::kEnclast ? enclast_word<kRcon>(key) : assist_word<kRcon>(key);
   key = _mm_xor_si128(key, _mm_slli_si128(key, 4));
@@ -75,8 +77,7 @@ struct RoundKeys {
 // Round keys 0 to 2 of the 16 bytes at key (the rest zero), then 3 to 10:
 // in two parts, for a caller that does other work between them.
 template <Schedule kSchedule>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline RoundKeys first_round_keys(
-    const uint8_t *key) {
+TARNEL_AESNI RoundKeys first_round_keys(const uint8_t *key) {
   RoundKeys r{};
   r.k0 = _mm_loadu_si128(reinterpret_cast<const __m128i *>(key));
   r.k1 = next_round_key<kSchedule, 0x01>(r.k0);
@@ -84,7 +85,7 @@ template <Schedule kSchedule>
   return r;
 }
 template <Schedule kSchedule>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline RoundKeys last_round_keys(RoundKeys r) {
+TARNEL_AESNI RoundKeys last_round_keys(RoundKeys r) {
   r.k3 = next_round_key<kSchedule, 0x04>(r.k2);
   r.k4 = next_round_key<kSchedule, 0x08>(r.k3);
   r.k5 = next_round_key<kSchedule, 0x10>(r.k4);
@@ -96,7 +97,7 @@ template <Schedule kSchedule>
   return r;
 }
 template <Schedule kSchedule>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline RoundKeys round_keys(const uint8_t *key) {
+TARNEL_AESNI RoundKeys round_keys(const uint8_t *key) {
   return last_round_keys<kSchedule>(first_round_keys<kSchedule>(key));
 }
 
@@ -127,8 +128,7 @@ TARNEL_AESNI __m128i decrypt(__m128i x, RoundKeys r) {
 
 // The backend's way: the round keys as the inverse cipher needs them.
 template <Schedule kSchedule>
-[[gnu::target("aes,ssse3"), gnu::always_inline]] inline __m128i decrypt_under(__m128i x,
-                                                                              const uint8_t *key) {
+TARNEL_AESNI __m128i decrypt_under(__m128i x, const uint8_t *key) {
   return decrypt(x, round_keys<kSchedule>(key));
 }
 

@@ -152,7 +152,8 @@ class CpuFeatures : public testing::TestWithParam<Row> {};
 TEST_P(CpuFeatures, FromCpuidWords) {
   const Row &row = GetParam();
   EXPECT_EQ(tarnel::x86_features(row.words), row.features);
-  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(row.features), row.backend);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(row.features),
+            tarnel::kX86 ? row.backend : AesBackend::kPortable);
 #if defined(__x86_64__)
   EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(row.features), row.parse);
   EXPECT_EQ(tarnel::chosen_for<tarnel::DecodePath>(row.features), row.decode);
@@ -178,20 +179,25 @@ INSTANTIATE_TEST_SUITE_P(Vendors, CpuFeatures, testing::ValuesIn(kRows),
 // AArch64 Linux's AT_HWCAP: HWCAP_AES is bit 3 and HWCAP_PMULL bit 4,
 // each read on its own (a CPU may have either); the bits beside them
 // (SHA1, SHA2) do not count. An ARMv8 CPU with AES gets that backend and
-// its parse path, one with PMULL the carry-less checksum; without them,
-// the portable ones.
+// its parse path, one with PMULL the carry-less checksum (where the build
+// has their code: aarch64); without them, the portable ones.
 TEST(CpuFeaturesArmv8, FromHwcap) {
+  const auto where_built = [](auto armv8, auto portable) {
+    return tarnel::kAarch64 ? armv8 : portable;
+  };
   EXPECT_EQ(tarnel::armv8_features(1UL << 3), tarnel::kCpuArmv8Aes);
   EXPECT_EQ(tarnel::armv8_features(1UL << 4), tarnel::kCpuArmv8Pmull);
   EXPECT_EQ(tarnel::armv8_features(~(3UL << 3)), 0U);
   EXPECT_EQ(tarnel::armv8_features(0xFFUL), tarnel::kCpuArmv8Aes | tarnel::kCpuArmv8Pmull);
-  EXPECT_EQ(tarnel::chosen_for<Crc16Path>(tarnel::kCpuArmv8Pmull), Crc16Path::kPmull);
+  EXPECT_EQ(tarnel::chosen_for<Crc16Path>(tarnel::kCpuArmv8Pmull),
+            where_built(Crc16Path::kPmull, Crc16Path::kPortable));
   EXPECT_EQ(tarnel::chosen_for<Crc16Path>(tarnel::kCpuArmv8Aes), Crc16Path::kPortable);
-  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(tarnel::kCpuArmv8Aes), AesBackend::kArmv8);
+  EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(tarnel::kCpuArmv8Aes),
+            where_built(AesBackend::kArmv8, AesBackend::kPortable));
   EXPECT_EQ(tarnel::chosen_for<tarnel::AesBackend>(0), AesBackend::kPortable);
   EXPECT_TRUE(tarnel::runs(AesBackend::kPortable, tarnel::kCpuArmv8Aes));
   EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(tarnel::kCpuArmv8Aes),
-            ParsePath::kDecodeThenArmv8);
+            where_built(ParsePath::kDecodeThenArmv8, ParsePath::kDecodeThenPortable));
   EXPECT_EQ(tarnel::chosen_for<tarnel::ParsePath>(0), ParsePath::kDecodeThenPortable);
   EXPECT_EQ(tarnel::chosen_for<tarnel::DecodePath>(tarnel::kCpuArmv8Aes), DecodePath::kBaseline);
 }
