@@ -134,25 +134,25 @@ TEST_F(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
 }
 
 // Counted in instructions: the length of a text is found sixteen
-// characters a step, two instructions a character and the step's own few,
-// where a step a character (the loop that ends the scan, written here)
-// takes twice as many: a bound at three quarters of it.
+// characters a step, about two instructions a character, where the step a
+// character that ends the scan takes twice that or more: 128 characters
+// cost, a character, under three quarters of what 15 (too few for a step
+// of sixteen) cost. The limits come through a volatile, so that the
+// compiler builds one scan for both, as the library does.
 TEST_F(DecodePathCost, TheTextIsMeasuredSixteenCharactersAStep) {
   const std::string text(128, 'c');
+  volatile size_t limit = 0;
   volatile size_t sink = 0;
-  const long by_sixteen =
-      tarnel_test::instructions_of([&] { sink = tarnel::text_length(text.c_str(), text.size()); });
-  const long by_one = tarnel_test::instructions_of([&] {
-    size_t length = 0;
-    while (length < text.size() && text[length] != '\0') {
-      ++length;
-    }
-    sink = length;
-  });
-  EXPECT_EQ(sink, text.size());
-  std::printf("instructions: 128 characters measured %ld, a character a step %ld\n", by_sixteen,
-              by_one);
-  EXPECT_LT(4 * by_sixteen, 3 * by_one);
+  const auto scan = [&](size_t n) {
+    limit = n;
+    return tarnel_test::instructions_of([&] { sink = tarnel::text_length(text.c_str(), limit); });
+  };
+  const long long_text = scan(128);
+  EXPECT_EQ(sink, 128U);
+  const long short_text = scan(15);
+  EXPECT_EQ(sink, 15U);
+  std::printf("instructions: 128 characters measured in %ld, 15 in %ld\n", long_text, short_text);
+  EXPECT_LT(4 * 15 * long_text, 3 * 128 * short_text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, DecodePaths, testing::ValuesIn(tarnel_test::kDecoders),

@@ -61,8 +61,14 @@ constexpr Letters kLetters = make_letters();
   return _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
 }
 
-[[gnu::target("avx2"), gnu::always_inline]] inline bool modhex_block(const char *text,
-                                                                     __m128i &block) {
+// The block, and whether every character was a letter. Returned, not
+// written through a reference: a block whose address is taken may be
+// kept in the frame (as GCC does under AddressSanitizer's flags).
+struct Decoded {
+  __m128i block;
+  bool letters;
+};
+[[gnu::target("avx2"), gnu::always_inline]] inline Decoded modhex_block(const char *text) {
   // Through a pointer the compiler cannot see through, so that each
   // constant is a memory operand: no register for one, nor instructions
   // to build it.
@@ -76,8 +82,15 @@ constexpr Letters kLetters = make_letters();
                          _mm256_shuffle_epi8(lanes(k->second), index), _mm256_slli_epi16(index, 3));
   const __m256i values = _mm256_and_si256(entries, lanes(k->value));
   const __m256i pairs = _mm256_maddubs_epi16(values, lanes(k->weights));
-  block = _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-  return _mm256_testc_si256(entries, lanes(k->marked)) != 0;
+  return {_mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1)),
+          _mm256_testc_si256(entries, lanes(k->marked)) != 0};
+}
+
+// A text that is not a token: nothing of the key is left in a register.
+[[gnu::always_inline]] inline int malformed(uint32_t *seen) {
+  *seen = 0;
+  clear_registers<kAfterAvx>();
+  return TARNEL_MALFORMED;
 }
 
 }  // namespace
@@ -91,14 +104,14 @@ int verify_avx2(const char *token, const uint8_t *key, const uint8_t *uid, uint3
                 uint32_t *seen) {
   const aes_ni::RoundKeys r = aes_ni::held(aes_ni::round_keys<kSchedule>(key));
   asm volatile("" : "+r"(token));
-  __m128i cipher;
-  if (!none_is_nul<kTokenLength>(token, 0) || token[kTokenLength] != '\0' ||
-      !modhex_block(token, cipher)) {
-    *seen = 0;
-    clear_registers<kAfterAvx>();
-    return TARNEL_MALFORMED;
+  if (!none_is_nul<kTokenLength>(token, 0) || token[kTokenLength] != '\0') {
+    return malformed(seen);
   }
-  const __m128i plain = aes_ni::decrypt(cipher, r);
+  const Decoded cipher = modhex_block(token);
+  if (!cipher.letters) {
+    return malformed(seen);
+  }
+  const __m128i plain = aes_ni::decrypt(cipher.block, r);
   const uint32_t bad_checksum = nonzero(pclmul::crc16_of_block(plain) ^ TARNEL_CRC16_GOOD);
   // The block's first eight bytes: the uid, then the counter.
   const uint64_t front = static_cast<uint64_t>(_mm_cvtsi128_si64(plain));
