@@ -1,11 +1,14 @@
 /* SPDX-FileCopyrightText: 2026 The inspect-token developers
  * SPDX-License-Identifier: MIT */
-/* The start-up floor: a program that prints a report of the same shape and
- * size as inspect-token's (the same formats, 23 lines, written the way the
- * tool writes them) from constants and does nothing else. Its whole-process instruction count is
- * what loading, relocation and printing cost with no decoding, decryption or checks. Built with
- * FLOOR_CALLS_LIBRARY, it also calls the five operations of a stand-in libtarnel.so.0
- * (stub_tarnel.c): the floor of any tool that runs beside such a library. */
+/* The start-up floor: a program that prints inspect-token's report of the
+ * sample (TARNEL_SAMPLE_KEY and TARNEL_SAMPLE_TOKEN, from testing/sample.env;
+ * the same 23 lines, byte for byte, written the way the tool writes them,
+ * which floor_report_test.sh checks) from constants and does nothing else.
+ * Its whole-process instruction count is what loading, relocation and
+ * printing cost with no decoding, decryption or checks. Built with
+ * FLOOR_CALLS_LIBRARY, it also calls the five operations of a stand-in
+ * libtarnel.so.0 (stub_tarnel.c): the floor of any tool that runs beside
+ * such a library. */
 #include <stdio.h>
 
 #ifdef FLOOR_CALLS_LIBRARY
@@ -16,15 +19,16 @@ static void call_library(void) {
   unsigned char scratch[TARNEL_BLOCK_SIZE];
   unsigned char block[TARNEL_BLOCK_SIZE];
   char uid[2 * 6 + 1];
-  tarnel_modhex_decode(scratch, "jcrugtigeldcjtvthtuddvuneficbrbd", sizeof scratch);
-  tarnel_hex_decode(scratch, "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b", sizeof scratch);
-  tarnel_parse("jcrugtigeldcjtvthtuddvuneficbrbd", scratch, block);
+  tarnel_modhex_decode(scratch, TARNEL_SAMPLE_TOKEN, sizeof scratch);
+  tarnel_hex_decode(scratch, TARNEL_SAMPLE_KEY, sizeof scratch);
+  tarnel_parse(TARNEL_SAMPLE_TOKEN, scratch, block);
   tarnel_modhex_encode(uid, block, 6);
   volatile unsigned sink = tarnel_crc16(block, sizeof block) + (unsigned)uid[0];
   (void)sink;
 }
 #endif
 
+/* The sample's bytes: its token's, its key's, its block's. */
 static const unsigned char kToken[16] = {0x80, 0xce, 0x5d, 0x75, 0x3a, 0x20, 0x8d, 0xfd,
                                          0x6d, 0xe2, 0x2f, 0xeb, 0x34, 0x70, 0x1c, 0x12};
 static const unsigned char kKey[16] = {0xec, 0x9d, 0x8a, 0x7b, 0x6c, 0x5d, 0x4e, 0x3f,
@@ -58,9 +62,9 @@ int main(void) {
   call_library();
 #endif
   fputs("Input:\n", stdout);
-  printf("  token: %s\n", "jcrugtigeldcjtvthtuddvuneficbrbd");
+  printf("  token: %s\n", TARNEL_SAMPLE_TOKEN);
   dump(kToken);
-  printf("  aeskey: %s\n", "ec9d8a7b6c5d4e3f2a1b0c9d8e7f6a5b");
+  printf("  aeskey: %s\n", TARNEL_SAMPLE_KEY);
   dump(kKey);
   fputs("Output:\n", stdout);
   dump(kBlock);
