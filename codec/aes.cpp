@@ -9,33 +9,35 @@
 namespace tarnel {
 namespace {
 
-// Each backend with the wipes it needs. The round keys stay in registers
-// on x86-64; 32-bit x86 has too few, and the portable backend keeps its
-// bitsliced state in its frame: those are burned.
-void aes_ni_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
-  aes_ni_decrypt(out, in, key);
-  burn_stack<kAesNiStackDepth>();
-  clear_sse_registers();
+// Each backend with the wipes it needs: the cipher, then a burn of the
+// stack it reached where it keeps a secret there (the portable backend's
+// bitsliced state; the AES-NI backend's round keys on 32-bit x86, which
+// has too few registers; on x86-64 they stay in registers), then the
+// registers cleared. Never a tail call: the burn starts at this frame.
+template <BlockFunction cipher, size_t depth, bool kSse>
+void wiped(uint8_t *out, const uint8_t *in, const uint8_t *key) {
+  cipher(out, in, key);
+  if constexpr (depth != 0) {
+    burn_stack<depth>();
+  }
+  if constexpr (kSse) {
+    clear_sse_registers();
+  }
   clear_registers();
 }
 
-void armv8_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
-  armv8_decrypt(out, in, key);
-  clear_registers();
-}
-
-void portable_block(uint8_t *out, const uint8_t *in, const uint8_t *key) {
-  portable_decrypt(out, in, key);
-  burn_stack<kPortableStackDepth>();
-  clear_registers();
+// A backend's row: its cipher wiped, what it needs, and its burn.
+template <BlockFunction cipher, size_t depth = 0, bool kSse = false>
+constexpr Path<BlockFunction> backend(const char *name, unsigned needs) {
+  return {name, wiped<cipher, depth, kSse>, needs, 0, depth, depth != 0 ? cipher : nullptr};
 }
 
 }  // namespace
 
 constexpr Path<BlockFunction> kAesBackends[] = {
-    {"AesNi", aes_ni_block, needs_code(kX86, kCpuAesNi), 0},
-    {"Armv8", armv8_block, needs_code(kAarch64, kCpuArmv8Aes), 0},
-    {"Portable", portable_block, 0, 0},
+    backend<aes_ni_decrypt, kAesNiStackDepth, true>("AesNi", needs_code(kX86, kCpuAesNi)),
+    backend<armv8_decrypt>("Armv8", needs_code(kAarch64, kCpuArmv8Aes)),
+    backend<portable_decrypt, kPortableStackDepth>("Portable", 0),
 };
 static_assert(well_formed(kAesBackends));
 static_assert(row_is(kAesBackends, AesBackend::kAesNi, "AesNi") &&

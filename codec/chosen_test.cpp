@@ -92,7 +92,7 @@ bool same_code(tarnel::Decoders a, tarnel::Decoders b) {
   return a.hex == b.hex || a.modhex == b.modhex;
 }
 template <typename Function>
-bool same_code(Function a, Function b) {
+bool same_code(const Function &a, const Function &b) {
   return a == b;
 }
 TYPED_TEST(Choice, EachRowHasItsOwnFunction) {

@@ -110,6 +110,8 @@ inline void decode_without_residue(uint8_t *dst, const char *text, size_t n) {
   burn_stack<kDecodeStackDepth>();
 }
 #else
+constexpr size_t kDecodeStackDepth = 0;
+
 template <typename Alphabet>
 inline void decode_without_residue(uint8_t *dst, const char *text, size_t n) {
   decode_nibbles<Alphabet>(dst, text, n);

@@ -99,12 +99,25 @@ void decode_avx2(uint8_t *, const char *, size_t) {
 }
 #endif
 
+// What the baseline decoders burn after (decode.h): on 32-bit x86 alone.
+#if defined(__i386__)
+constexpr Decoders kBaselineUnburned = {decode_nibbles_outlined<Hex>,
+                                        decode_nibbles_outlined<Modhex>};
+#else
+constexpr Decoders kBaselineUnburned = {};
+#endif
+
 }  // namespace
 
 constexpr Path<Decoders> kDecodePaths[] = {
     {"Avx2", {decode_avx2<Hex>, decode_avx2<Modhex>}, needs_code(kX86_64, kCpuAvx2), 0},
     {"Ssse3", {decode_ssse3<Hex>, decode_ssse3<Modhex>}, needs_code(kX86_64, kCpuSsse3), 0},
-    {"Baseline", {decode_baseline<Hex>, decode_baseline<Modhex>}, 0, 0},
+    {"Baseline",
+     {decode_baseline<Hex>, decode_baseline<Modhex>},
+     0,
+     0,
+     kDecodeStackDepth,
+     kBaselineUnburned},
 };
 static_assert(well_formed(kDecodePaths));
 static_assert(row_is(kDecodePaths, DecodePath::kAvx2, "Avx2") &&

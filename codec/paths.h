@@ -56,6 +56,11 @@ struct Path {
   Function function;
   unsigned needs;    // cpu.h's bits: all of them, or the path cannot run
   unsigned prefers;  // and these too, or a later row is chosen
+  // Where function burns the stack that its work left below it: how deep,
+  // and that work without the burn, which the residue test runs to find
+  // that it reaches no deeper. 0 and none where nothing is burned.
+  size_t burn = 0;
+  Function unburned{};
 };
 
 template <typename Function>

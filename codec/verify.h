@@ -57,6 +57,21 @@ bool well_formed_token(const char *token);
   return opaque(static_cast<uint32_t>((x | (0U - x)) >> 63));
 }
 
+// The verdict's reasons by the outcome of its three checks, a number from 0
+// to 7 (the checksum's failure 4, the uid's 2, a replay 1), four bits each.
+constexpr uint32_t reasons_by_outcome() {
+  constexpr int kReason[8] = {TARNEL_ACCEPTED,     TARNEL_REPLAYED,     TARNEL_WRONG_UID,
+                              TARNEL_WRONG_UID,    TARNEL_BAD_CHECKSUM, TARNEL_BAD_CHECKSUM,
+                              TARNEL_BAD_CHECKSUM, TARNEL_BAD_CHECKSUM};
+  uint32_t reasons = 0;
+  for (uint32_t outcome = 0; outcome < 8; ++outcome) {
+    reasons |= static_cast<uint32_t>(kReason[outcome]) << (4 * outcome);
+  }
+  return reasons;
+}
+constexpr uint32_t kReasons = reasons_by_outcome();
+static_assert(kReasons == 0x22223340U);
+
 // The verdict from the block's checks, each 1 where it failed (its
 // checksum, its uid; nonzero's results, which the compiler cannot see
 // through), the block's seen and the record's last, as masks:
@@ -73,14 +88,10 @@ bool well_formed_token(const char *token);
   // from the high bit) times four: the first check that failed gives the
   // reason. A shift by a register takes the same time for every count on
   // every target here; a table in memory would be read at a secret address.
-  static_assert(TARNEL_BAD_CHECKSUM < 16 && TARNEL_WRONG_UID < 16 && TARNEL_REPLAYED < 16);
-  constexpr uint32_t kReasons = TARNEL_ACCEPTED | TARNEL_REPLAYED << 4 | TARNEL_WRONG_UID << 8 |
-                                TARNEL_WRONG_UID << 12 | TARNEL_BAD_CHECKSUM << 16 |
-                                TARNEL_BAD_CHECKSUM << 20 | TARNEL_BAD_CHECKSUM << 24 |
-                                TARNEL_BAD_CHECKSUM << 28;
   const uint32_t reason = (kReasons >> (bad_checksum << 4 | bad_uid << 3 | replayed << 2)) & 0xFU;
-  // reason is 0 exactly where accepted.
-  *out = seen & static_cast<uint32_t>(static_cast<int32_t>(reason - 1U) >> 31);
+  // reason is 0 exactly where accepted: then reason - 1 alone has its top
+  // bit set.
+  *out = seen & (0U - ((reason - 1U) >> 31));
   return reason;
 }
 

@@ -45,8 +45,8 @@ constexpr Letters make_letters() {
   Letters t{};
   for (uint8_t v = 0; v < 16; ++v) {
     const auto c = static_cast<uint8_t>(kAlphabet[v]);
-    uint8_t *table = (c & 0x10) == 0 ? t.first : t.second;
-    table[c & 0x0F] = table[16 + (c & 0x0F)] = static_cast<uint8_t>(0x10 | v);
+    uint8_t *half = (c & 0x10) == 0 ? t.first : t.second;
+    half[c & 0x0F] = half[16 + (c & 0x0F)] = static_cast<uint8_t>(0x10 | v);
   }
   for (size_t i = 0; i < 32; ++i) {
     t.minus[i] = 0x40;

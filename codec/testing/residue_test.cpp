@@ -584,22 +584,18 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
 // here without it, and the depth burned below the stack pointer of the
 // function that called it: each burn must reach as deep as the frames it
 // covers, in every build (its flags change the frames).
-void portable_unburned(const uint8_t *key, uint8_t *out) {
-  tarnel::portable_decrypt(out, g_cipher, key);
+template <tarnel::AesBackend id>
+void backend_unburned(const uint8_t *key, uint8_t *out) {
+  tarnel::row(id).unburned(out, g_cipher, key);
 }
-#if defined(__i386__)
-void aes_ni_unburned(const uint8_t *key, uint8_t *out) {
-  tarnel::aes_ni_decrypt(out, g_cipher, key);
-}
+template <tarnel::DecodePath id>
 void hex_unburned(const uint8_t *text, uint8_t *out) {
-  tarnel::decode_nibbles_outlined<tarnel::Hex>(out, reinterpret_cast<const char *>(text),
-                                               kMaxBytes);
+  tarnel::row(id).unburned.hex(out, reinterpret_cast<const char *>(text), kMaxBytes);
 }
+template <tarnel::DecodePath id>
 void modhex_unburned(const uint8_t *text, uint8_t *out) {
-  tarnel::decode_nibbles_outlined<tarnel::Modhex>(out, reinterpret_cast<const char *>(text),
-                                                  kMaxBytes);
+  tarnel::row(id).unburned.modhex(out, reinterpret_cast<const char *>(text), kMaxBytes);
 }
-#endif
 
 struct Burned {
   const char *name;
@@ -628,16 +624,25 @@ size_t depth_reached(const Burned &b, const Secret &s) {
 
 TEST(Residue, BurnsCoverEveryFrame) {
   use_token(0);
-  const std::vector<Burned> burned = {
-    {"portable backend", portable_unburned, Input::kBytes, tarnel::kPortableStackDepth,
-     here<AesBackend::kPortable>},
-#if defined(__i386__)
-    {"AES-NI backend", aes_ni_unburned, Input::kBytes, tarnel::kAesNiStackDepth,
-     here<AesBackend::kAesNi>},
-    {"hex decoder", hex_unburned, Input::kHexText, tarnel::kDecodeStackDepth, everywhere},
-    {"ModHex decoder", modhex_unburned, Input::kModhexText, tarnel::kDecodeStackDepth, everywhere},
-#endif
-  };
+  // Every row that burns, from the tables.
+  std::vector<Burned> burned;
+  tarnel_test::for_each_row<AesBackend>([&](auto row) {
+    constexpr auto id = decltype(row)::value;
+    if (tarnel::row(id).burn != 0) {
+      burned.push_back({tarnel::row(id).name, backend_unburned<id>, Input::kBytes,
+                        tarnel::row(id).burn, here<id>});
+    }
+  });
+  tarnel_test::for_each_row<DecodePath>([&](auto row) {
+    constexpr auto id = decltype(row)::value;
+    if (tarnel::row(id).burn != 0) {
+      burned.push_back(
+          {"hex decoder", hex_unburned<id>, Input::kHexText, tarnel::row(id).burn, here<id>});
+      burned.push_back({"ModHex decoder", modhex_unburned<id>, Input::kModhexText,
+                        tarnel::row(id).burn, here<id>});
+    }
+  });
+  ASSERT_FALSE(burned.empty()) << "the portable backend burns on every target";
   for (const Burned &b : burned) {
     SCOPED_TRACE(b.name);
     if (!b.runs_here()) {
