@@ -26,7 +26,7 @@ report=$(awk '
     avx = (name ~ /avx2?[<(>]/)
     assist = (name ~ /\(tarnel::aes_ni::Schedule\)0>/)
     enclast = (name ~ /\(tarnel::aes_ni::Schedule\)1>/)
-    backend = (name ~ /tarnel::aes_ni_decrypt\(|parse_aes_ni\(/)
+    backend = (name ~ /tarnel::aes_ni_decrypt\(/)
     carryless = (name ~ /tarnel::crc16_pclmul\(|tarnel::verify_avx2</)
     if (carryless) { carryless_count++ }
     if (assist || enclast) { schedules[name] = assist ? "aeskeygenassist" : "aesenclast"; seen[name] = 0 }
