@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -220,6 +221,19 @@ TEST(Tables, EachParseRowRunsItsOwnFunction) {
             &tarnel::parse_decoded<AesBackend::kArmv8>);
   EXPECT_EQ(tarnel::row(ParsePath::kDecodeThenPortable).function,
             &tarnel::parse_decoded<AesBackend::kPortable>);
+}
+
+// Every AES backend serves tarnel_parse too, through its row that decodes
+// then calls it (named DecodeThen and the backend's name), the last parse
+// rows, in the backend table's order: a backend added without one would
+// never run for a token.
+TEST(Tables, EveryBackendHasItsDecodeThenParseRow) {
+  const auto &backends = tarnel::table(AesBackend{});
+  const auto &paths = tarnel::table(ParsePath{});
+  const size_t first = std::size(paths) - std::size(backends);
+  for (size_t b = 0; b < std::size(backends); ++b) {
+    EXPECT_EQ(std::string(paths[first + b].name), std::string("DecodeThen") + backends[b].name);
+  }
 }
 
 // The library's probe reads this CPU as the kernel does.
