@@ -10,8 +10,7 @@
 
 #include <cstddef>
 
-extern "C" [[gnu::noinline, gnu::no_stack_protector,
-             gnu::no_sanitize("address", "undefined")]] void
+extern "C" [[gnu::noinline, gnu::no_stack_protector, gnu::no_sanitize("address", "undefined")]] void
 tarnel_burn_stack(size_t depth) {
   constexpr size_t kMaxDepth = 4096;
   unsigned char area[kMaxDepth];
