@@ -66,6 +66,9 @@ X86Cpuid cpu(Vendor v, unsigned ecx, unsigned edx, unsigned leaf7_ebx, unsigned 
 }
 
 struct Row {
+  // Read by the test's name and by tarnel_test::PrintTo, which cppcheck
+  // does not follow.
+  // cppcheck-suppress unusedStructMember
   const char *name;
   X86Cpuid words;
   unsigned features;
@@ -77,7 +80,7 @@ struct Row {
   DecodePath decode;
 };
 
-void PrintTo(const Row &row, std::ostream *os) { *os << row.name; }
+using tarnel_test::PrintTo;  // by its name
 
 using tarnel::kCpuAesNi;
 using tarnel::kCpuAmd;

@@ -20,25 +20,13 @@ namespace {
 
 using tarnel_test::Block;
 
-// The public function, and each path of it.
-struct Checksum {
-  std::string name;
-  tarnel::Crc16Function crc;
-  bool here;
-  std::string why;  // where not here
-  bool runs_here() const { return here; }
-};
-void PrintTo(const Checksum &c, std::ostream *os) { *os << c.name; }
-// The skip's reason, for RowTest (found by argument-dependent lookup).
-std::string why_not_here(const Checksum &c) { return c.why; }
+using Checksum = tarnel_test::Callable<tarnel::Crc16Function>;
+using tarnel_test::PrintTo;
 
+// The public function, and each path of it.
 std::vector<Checksum> checksums() {
-  std::vector<Checksum> all = {{"Public", tarnel_crc16, true, ""}};
-  for (const tarnel_test::Row<tarnel::Crc16Path> &row : tarnel_test::kCrc16Paths) {
-    all.push_back(
-        {row.name, tarnel::row(row.id).function, row.runs_here(), tarnel_test::why_not_here(row)});
-  }
-  return all;
+  return tarnel_test::callable_rows<tarnel::Crc16Path>("Public", tarnel_crc16,
+                                                       tarnel_test::function_of<tarnel::Crc16Path>);
 }
 
 using Crc16 = tarnel_test::RowTest<Checksum>;
@@ -78,7 +66,7 @@ TEST_P(Crc16, KnownAnswers) {
     }
   }
   for (const Known &k : known) {
-    const uint16_t got = GetParam().crc(tarnel_test::bytes_of(k.bytes), k.bytes.size());
+    const uint16_t got = GetParam().call(tarnel_test::bytes_of(k.bytes), k.bytes.size());
     if (k.equal) {
       EXPECT_EQ(got, k.value) << k.what;
     } else {
@@ -88,7 +76,7 @@ TEST_P(Crc16, KnownAnswers) {
 }
 
 TEST_P(Crc16, MatchesTheBitwiseDefinitionForEveryByteInEveryPosition) {
-  const tarnel::Crc16Function crc = GetParam().crc;
+  const tarnel::Crc16Function crc = GetParam().call;
   std::vector<uint8_t> background(tarnel_test::kMaxBytes);
   for (size_t i = 0; i < background.size(); ++i) {
     background[i] = static_cast<uint8_t>(i * 37 + 11);
@@ -123,7 +111,7 @@ TEST_P(Crc16, AnyLengthAtAnyAlignment) {
   for (size_t n : lengths) {
     for (size_t at = 0; at < 16; ++at) {
       const uint8_t *data = buffer.data() + at;
-      ASSERT_EQ(GetParam().crc(data, n), tarnel_test::fcs16_bitwise(data, n))
+      ASSERT_EQ(GetParam().call(data, n), tarnel_test::fcs16_bitwise(data, n))
           << "n=" << n << " at +" << at;
     }
   }

@@ -25,28 +25,13 @@ namespace {
 using tarnel::ParsePath;
 using tarnel_test::Block;
 
-// Each path of tarnel_parse's table, and tarnel_parse itself.
-struct ParseRow {
-  std::string name;
-  tarnel::ParseFunction function;
-  bool (*available)(ParsePath);
-  ParsePath path;
-  bool runs_here() const { return available == nullptr || available(path); }
-};
-// How GoogleTest shows a row: by its name, not its bytes.
-void PrintTo(const ParseRow &row, std::ostream *os) { *os << row.name; }
-// The skip's reason, for RowTest (found by argument-dependent lookup).
-std::string why_not_here(const ParseRow &row) {
-  return tarnel_test::why_not_here(tarnel_test::Row<ParsePath>{row.path, row.name});
-}
+using ParseRow = tarnel_test::Callable<tarnel::ParseFunction>;
+using tarnel_test::PrintTo;
 
+// tarnel_parse itself, and each path of its table.
 std::vector<ParseRow> parse_rows() {
-  std::vector<ParseRow> rows = {
-      {"tarnel_parse", tarnel_parse, nullptr, ParsePath::kDecodeThenPortable}};
-  for (const tarnel_test::Row<tarnel::ParsePath> &p : tarnel_test::kPaths) {
-    rows.push_back({p.name, tarnel::row(p.id).function, tarnel::available, p.id});
-  }
-  return rows;
+  return tarnel_test::callable_rows<ParsePath>("tarnel_parse", tarnel_parse,
+                                               tarnel_test::function_of<ParsePath>);
 }
 
 class ParsePaths : public tarnel_test::RowTest<ParseRow> {
@@ -61,7 +46,7 @@ class ParsePaths : public tarnel_test::RowTest<ParseRow> {
     std::memcpy(key_copy.get(), key.data(), TARNEL_KEY_SIZE);
     uint8_t out[TARNEL_BLOCK_SIZE + 1];
     std::memset(out, tarnel_test::kCanary, sizeof out);
-    GetParam().function(text.get(), key_copy.get(), out);
+    GetParam().call(text.get(), key_copy.get(), out);
     EXPECT_EQ(out[TARNEL_BLOCK_SIZE], tarnel_test::kCanary) << "wrote past the block";
     Block block;
     std::memcpy(block.data(), out, block.size());
@@ -114,7 +99,7 @@ TEST_P(ParsePaths, EveryByteInEveryPositionOfTheToken) {
 TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
   uint8_t buffer[TARNEL_BLOCK_SIZE];
   std::memcpy(buffer, kFipsKey.data(), sizeof buffer);
-  GetParam().function(kFipsToken, buffer, buffer);
+  GetParam().call(kFipsToken, buffer, buffer);
   EXPECT_EQ(0, std::memcmp(buffer, kFipsPlain.data(), sizeof buffer));
 
   alignas(32) char text[2 * TARNEL_TOKEN_LENGTH];
@@ -126,7 +111,7 @@ TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
     uint8_t *const out = arena[1] + (offset * 7 + 5) % TARNEL_BLOCK_SIZE;
     std::memcpy(token, kFipsToken, sizeof kFipsToken);
     std::memcpy(k, kFipsKey.data(), kFipsKey.size());
-    GetParam().function(token, k, out);
+    GetParam().call(token, k, out);
     EXPECT_EQ(0, std::memcmp(out, kFipsPlain.data(), kFipsPlain.size()));
   }
 }

@@ -62,6 +62,49 @@ inline const std::vector<Row<tarnel::ParsePath>> kPaths = rows_of<tarnel::ParseP
 inline const std::vector<Row<tarnel::Crc16Path>> kCrc16Paths = rows_of<tarnel::Crc16Path>();
 inline const std::vector<Row<tarnel::VerifyPath>> kVerifyPaths = rows_of<tarnel::VerifyPath>();
 
+// Why row id of its table does not run here: its target has no code for
+// it (it needs kCpuNever), or this CPU lacks what it needs.
+template <typename Id>
+std::string why_row_not_here(Id id) {
+  const std::string name = tarnel::row(id).name;
+  return (tarnel::row(id).needs & tarnel::kCpuNever) != 0 ? "this build has no code for " + name
+                                                          : "this CPU cannot run " + name;
+}
+
+// A row as a test calls it: an operation's public function (row 0) or one
+// of its paths, by name, with whether this CPU runs it and, where not,
+// why; and, for a decoder, the alphabet of its text.
+template <typename Function>
+struct Callable {
+  std::string name;
+  Function call;
+  bool here;
+  std::string why;
+  const char *alphabet = nullptr;
+  bool runs_here() const { return here; }
+};
+template <typename Function>
+std::string why_not_here(const Callable<Function> &row) {
+  return row.why;
+}
+
+// The public function, named name, then each row of Id's table (named
+// prefix and the row's name), its function of(id).
+template <typename Id, typename Function, typename Of>
+std::vector<Callable<Function>> callable_rows(const std::string &name, Function public_function,
+                                              Of of, const std::string &prefix = "",
+                                              const char *alphabet = nullptr) {
+  std::vector<Callable<Function>> all = {{name, public_function, true, "", alphabet}};
+  for (const Row<Id> &row : rows_of<Id>(prefix)) {
+    all.push_back({row.name, of(row.id), row.runs_here(), why_row_not_here(row.id), alphabet});
+  }
+  return all;
+}
+template <typename Id>
+auto function_of(Id id) {
+  return tarnel::row(id).function;
+}
+
 // Each path of each decoder, named after both: a row of the decode table
 // with the decoder's function and alphabet.
 struct DecoderRow : Row<tarnel::DecodePath> {

@@ -26,25 +26,18 @@
 
 namespace {
 
+using DecoderUnderTest = tarnel_test::Callable<tarnel_test::Decoder>;
+using tarnel_test::PrintTo;
+
 // The public decoders, and each path of each one.
-struct DecoderUnderTest {
-  const char *name;
-  tarnel_test::Decoder decode;
-  const char *alphabet;
-  // Read through GetParam(), which cppcheck does not follow.
-  // cppcheck-suppress unusedStructMember
-  bool runs_here;
-};
-
-void PrintTo(const DecoderUnderTest &d, std::ostream *os) { *os << d.name; }
-
 std::vector<DecoderUnderTest> decoders() {
-  std::vector<DecoderUnderTest> all = {
-      {"Hex", tarnel_hex_decode, tarnel_test::kHexAlphabet, true},
-      {"Modhex", tarnel_modhex_decode, tarnel_test::kModhexAlphabet, true},
-  };
-  for (const tarnel_test::DecoderRow &d : tarnel_test::kDecoders) {
-    all.push_back({d.name.c_str(), d.decoder(), d.alphabet, d.runs_here()});
+  std::vector<DecoderUnderTest> all = tarnel_test::callable_rows<tarnel::DecodePath>(
+      "Hex", tarnel_test::Decoder{tarnel_hex_decode}, tarnel::hex_decoder, "Hex",
+      tarnel_test::kHexAlphabet);
+  for (const DecoderUnderTest &d : tarnel_test::callable_rows<tarnel::DecodePath>(
+           "Modhex", tarnel_test::Decoder{tarnel_modhex_decode}, tarnel::modhex_decoder, "Modhex",
+           tarnel_test::kModhexAlphabet)) {
+    all.push_back(d);
   }
   return all;
 }
@@ -104,14 +97,7 @@ std::string letters(const char *alphabet, size_t count, size_t seed) {
   return text;
 }
 
-class DecoderBounds : public testing::TestWithParam<DecoderUnderTest> {
- protected:
-  void SetUp() override {
-    if (!GetParam().runs_here) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " path";
-    }
-  }
-};
+using DecoderBounds = tarnel_test::RowTest<DecoderUnderTest>;
 
 // For every n from 0 to past one block: 2n characters and no NUL (reads
 // at most 2n), and every shorter text with its NUL (reads at most the
@@ -127,7 +113,7 @@ TEST_P(DecoderBounds, ReadsNothingPastWhatItMay) {
       const char *placed = page.place(with_nul ? text + '\0' : text);
       // The reference reads a copy with its NUL, wherever it is.
       const std::vector<uint8_t> want = tarnel_test::reference_decode(d.alphabet, text.c_str(), n);
-      EXPECT_EQ(tarnel_test::decode_checked(d.decode, placed, n), want)
+      EXPECT_EQ(tarnel_test::decode_checked(d.call, placed, n), want)
           << "n=" << n << " length=" << length;
     }
   }
@@ -147,16 +133,14 @@ TEST_P(DecoderBounds, NothingFromTheNulOnIsDecoded) {
         text[nul] = '\0';
       }
       const std::vector<uint8_t> want = tarnel_test::reference_decode(d.alphabet, text.c_str(), n);
-      ASSERT_EQ(tarnel_test::decode_checked(d.decode, text.c_str(), n), want)
+      ASSERT_EQ(tarnel_test::decode_checked(d.call, text.c_str(), n), want)
           << "n=" << n << " NUL at " << nul;
     }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(decoders()),
-                         [](const testing::TestParamInfo<DecoderUnderTest> &info) {
-                           return std::string(info.param.name);
-                         });
+                         tarnel_test::RowName{});
 
 using ParseBounds = tarnel_test::RowTest<tarnel_test::Row<tarnel::ParsePath>>;
 

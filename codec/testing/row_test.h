@@ -10,21 +10,14 @@
 
 #include <string>
 
-#include "paths.h"
+#include "backends.h"
 
 namespace tarnel_test {
 
-// Why a row does not run here: its target has no code for it (a row of
-// the library's tables that needs kCpuNever), or this CPU lacks what it
-// needs.
+// Why a row of the library's tables does not run here (backends.h).
 template <typename Row>
 std::string why_not_here(const Row &row) {
-  if constexpr (requires { tarnel::row(row.id).needs; }) {
-    if ((tarnel::row(row.id).needs & tarnel::kCpuNever) != 0) {
-      return "this build has no code for " + std::string(row.name);
-    }
-  }
-  return "this CPU cannot run " + std::string(row.name);
+  return why_row_not_here(row.id);
 }
 
 template <typename Row>
