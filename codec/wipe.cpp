@@ -10,7 +10,8 @@
 
 #include <cstddef>
 
-extern "C" [[gnu::noinline, gnu::no_stack_protector, gnu::no_sanitize("address", "undefined")]] void
+// GNU attribute syntax, which GCC and clang both read for these three.
+extern "C" __attribute__((noinline, no_stack_protector, no_sanitize("address", "undefined"))) void
 tarnel_burn_stack(size_t depth) {
   constexpr size_t kMaxDepth = 4096;
   unsigned char area[kMaxDepth];
