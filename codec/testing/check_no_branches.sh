@@ -10,18 +10,20 @@
 # valgrind cannot run (qemu-user). The one branch allowed is the stack
 # protector's, whose target calls __stack_chk_fail: it compares the
 # canary, not a secret.
-# Usage: check_no_branches.sh OBJDUMP LIBRARY PATTERN COUNT (an awk regular
-# expression over the demangled names)
+# Usage: check_no_branches.sh OBJDUMP LIBRARY PATTERN COUNT [EXCEPT] (awk
+# regular expressions over the demangled names: the functions that match
+# PATTERN and not EXCEPT)
 set -euo pipefail
 objdump=$1
 library=$2
 pattern=$3
 least=$4
+except=${5:-}
 
 listing=$("$objdump" -d -C --no-show-raw-insn "$library")
-report=$(awk -v pattern="$pattern" '
+report=$(awk -v pattern="$pattern" -v except="$except" '
   /^[0-9a-f]+ <.*>:$/ {
-    on = ($0 ~ pattern)
+    on = ($0 ~ pattern && (except == "" || $0 !~ except))
     if (on) { found++; name = $0 }
     next
   }
