@@ -35,13 +35,10 @@ constexpr Path<BlockFunction> backend(const char *name, unsigned needs) {
 }  // namespace
 
 constexpr Path<BlockFunction> kAesBackends[] = {
-    backend<aes_ni_decrypt, kAesNiStackDepth, true>("AesNi", needs_code(kX86, kCpuAesNi)),
-    backend<armv8_decrypt>("Armv8", needs_code(kAarch64, kCpuArmv8Aes)),
-    backend<portable_decrypt, kPortableStackDepth>("Portable", 0),
+#define TARNEL_AES_ROW(name, cipher, needs, depth, sse) backend<cipher, depth, sse>(#name, needs),
+    TARNEL_AES_BACKENDS(TARNEL_AES_ROW)
+#undef TARNEL_AES_ROW
 };
 static_assert(well_formed(kAesBackends));
-static_assert(row_is(kAesBackends, AesBackend::kAesNi, "AesNi") &&
-              row_is(kAesBackends, AesBackend::kArmv8, "Armv8") &&
-              row_is(kAesBackends, AesBackend::kPortable, "Portable"));
 
 }  // namespace tarnel

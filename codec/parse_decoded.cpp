@@ -20,8 +20,9 @@ void parse_decoded(const char *token, const uint8_t *key, uint8_t *dst) {
   wipe(cipher);
 }
 
-template void parse_decoded<AesBackend::kAesNi>(const char *, const uint8_t *, uint8_t *);
-template void parse_decoded<AesBackend::kArmv8>(const char *, const uint8_t *, uint8_t *);
-template void parse_decoded<AesBackend::kPortable>(const char *, const uint8_t *, uint8_t *);
+#define TARNEL_DECODE_THEN(name, ...) \
+  template void parse_decoded<AesBackend::k##name>(const char *, const uint8_t *, uint8_t *);
+TARNEL_AES_BACKENDS(TARNEL_DECODE_THEN)
+#undef TARNEL_DECODE_THEN
 
 }  // namespace tarnel

@@ -18,17 +18,15 @@ constexpr Path<ParseFunction> kParsePaths[] = {
     {"Avx2Enclast", parse_avx2<Schedule::kEnclast>, kFused | kCpuAvx2, 0},
     {"Ssse3Assist", parse_ssse3<Schedule::kKeygenAssist>, kFused, kCpuAmd},
     {"Ssse3Enclast", parse_ssse3<Schedule::kEnclast>, kFused, 0},
-    {"DecodeThenAesNi", parse_decoded<AesBackend::kAesNi>, needs_code(kX86, kCpuAesNi), 0},
-    {"DecodeThenArmv8", parse_decoded<AesBackend::kArmv8>, needs_code(kAarch64, kCpuArmv8Aes), 0},
-    {"DecodeThenPortable", parse_decoded<AesBackend::kPortable>, 0, 0},
+#define TARNEL_DECODE_THEN_ROW(name, cipher, needs, ...) \
+  {"DecodeThen" #name, parse_decoded<AesBackend::k##name>, needs, 0},
+    TARNEL_AES_BACKENDS(TARNEL_DECODE_THEN_ROW)
+#undef TARNEL_DECODE_THEN_ROW
 };
 static_assert(well_formed(kParsePaths));
 static_assert(row_is(kParsePaths, ParsePath::kAvx2Assist, "Avx2Assist") &&
               row_is(kParsePaths, ParsePath::kAvx2Enclast, "Avx2Enclast") &&
               row_is(kParsePaths, ParsePath::kSsse3Assist, "Ssse3Assist") &&
-              row_is(kParsePaths, ParsePath::kSsse3Enclast, "Ssse3Enclast") &&
-              row_is(kParsePaths, ParsePath::kDecodeThenAesNi, "DecodeThenAesNi") &&
-              row_is(kParsePaths, ParsePath::kDecodeThenArmv8, "DecodeThenArmv8") &&
-              row_is(kParsePaths, ParsePath::kDecodeThenPortable, "DecodeThenPortable"));
+              row_is(kParsePaths, ParsePath::kSsse3Enclast, "Ssse3Enclast"));
 
 }  // namespace tarnel

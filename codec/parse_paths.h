@@ -15,6 +15,7 @@
 namespace tarnel {
 
 // The rows of kParsePaths.
+// clang-format off
 enum class ParsePath : unsigned char {
   // x86-64 with AES-NI, fused: the round keys first, then the token's NUL
   // test, its decoding in the vector registers that the round keys leave
@@ -24,12 +25,16 @@ enum class ParsePath : unsigned char {
   kAvx2Enclast,   // AVX2 decoder, PSHUFB + AESENCLAST schedule
   kSsse3Assist,   // SSSE3 decoder, AESKEYGENASSIST schedule
   kSsse3Enclast,  // SSSE3 decoder, PSHUFB + AESENCLAST schedule
-  // Decode the token (decode.h), then decrypt with one AES backend.
-  kDecodeThenAesNi,  // and the fused paths' way with a token shorter than 32
-  kDecodeThenArmv8,
-  kDecodeThenPortable,
+  // Decode the token (decode.h), then decrypt with one AES backend: a row
+  // for each, in the backends' order, named DecodeThen and its name
+  // (kDecodeThenAesNi is also the fused paths' way with a token shorter
+  // than 32 characters).
+#define TARNEL_DECODE_THEN_NUMBER(name, ...) kDecodeThen##name,
+  TARNEL_AES_BACKENDS(TARNEL_DECODE_THEN_NUMBER)
+#undef TARNEL_DECODE_THEN_NUMBER
   kCount,  // not a row: how many there are, which sizes the table
 };
+// clang-format on
 
 // tarnel_parse's signature and contract.
 using ParseFunction = void (*)(const char *token, const uint8_t *key, uint8_t *dst);
