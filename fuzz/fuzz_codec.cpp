@@ -14,6 +14,7 @@
 
 #include "aes.h"
 #include "backends.h"
+#include "fuzzer.h"
 #include "parse_paths.h"
 #include "tarnel.h"
 #include "test_support.h"
@@ -55,6 +56,8 @@ void check_decoder(tarnel_test::Decoder decode, const char *alphabet, const std:
 constexpr size_t kUidAt = size_t{2} * TARNEL_KEY_SIZE;
 constexpr size_t kRecordSize = kUidAt + TARNEL_UID_SIZE + 4;
 
+namespace {
+
 // tarnel_verify on token against the record at data, checked against the
 // verdict worked out here from Nettle and RFC 1662's bitwise CRC.
 void check_verify(const char *token, const uint8_t *data) {
@@ -89,6 +92,8 @@ void check_verify(const char *token, const uint8_t *data) {
   require(tarnel_verify(token, key, uid, last, seen) == want);
   require(seen[0] == want_seen && seen[1] == kCanary);
 }
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The input as a NUL-terminated text; an inner NUL ends it early.

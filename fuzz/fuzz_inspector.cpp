@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "fuzzer.h"
 #include "tarnel.h"
 #include "test_support.h"
 
