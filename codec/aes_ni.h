@@ -18,10 +18,7 @@
 #include <cstdint>
 
 #include "aes.h"
-
-// A helper of the AES-NI code: inlined into its caller (always_inline,
-// whatever -fno-inline says), which every AES-NI row builds for SSSE3 too.
-#define TARNEL_AESNI [[gnu::target("aes,ssse3"), gnu::always_inline]] inline
+#include "isa.h"
 
 // The attributes of a function that holds round keys (RoundKeys, below),
 // built for isa. The sanitizers are off there: AddressSanitizer keeps each

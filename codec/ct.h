@@ -13,6 +13,8 @@
 
 #if defined(__x86_64__)
 #include <immintrin.h>
+
+#include "isa.h"
 #endif
 
 namespace tarnel::ct {
@@ -93,19 +95,15 @@ using Chars = uint8_t __attribute__((vector_size(16)));
 namespace blocks {
 
 // All ones in the lanes of v at most hi, unsigned.
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i mask_at_most(__m128i v, __m128i hi) {
+TARNEL_SSSE3 __m128i mask_at_most(__m128i v, __m128i hi) {
   return _mm_cmpeq_epi8(_mm_min_epu8(v, hi), v);
 }
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i mask_at_most(__m256i v, __m256i hi) {
+TARNEL_AVX2 __m256i mask_at_most(__m256i v, __m256i hi) {
   return _mm256_cmpeq_epi8(_mm256_min_epu8(v, hi), v);
 }
 // All ones in the lanes where a equals b.
-[[gnu::target("ssse3"), gnu::always_inline]] inline __m128i mask_equal(__m128i a, __m128i b) {
-  return _mm_cmpeq_epi8(a, b);
-}
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i mask_equal(__m256i a, __m256i b) {
-  return _mm256_cmpeq_epi8(a, b);
-}
+TARNEL_SSSE3 __m128i mask_equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+TARNEL_AVX2 __m256i mask_equal(__m256i a, __m256i b) { return _mm256_cmpeq_epi8(a, b); }
 
 }  // namespace blocks
 #endif

@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "ct.h"
+#include "isa.h"
 
 namespace tarnel::blocks {
 
@@ -62,9 +63,6 @@ static constexpr Constants kConstants = make_constants();
   asm volatile("" : "+r"(k));
   return k;
 }
-
-#define TARNEL_SSSE3 [[gnu::target("ssse3"), gnu::always_inline]] inline
-#define TARNEL_AVX2 [[gnu::target("avx2"), gnu::always_inline]] inline
 
 // The operations of the decoders at each width, overloaded on it: 16
 // lanes with SSSE3, 32 with AVX2. A constant's row is read at the width
@@ -145,9 +143,6 @@ TARNEL_AVX2 __m128i decode_avx2(const char *text) {
       _mm256_maddubs_epi16(avx2::values(Alphabet{}, c, k), row(k->weights, __m256i{}));
   return _mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
 }
-
-#undef TARNEL_SSSE3
-#undef TARNEL_AVX2
 
 }  // namespace tarnel::blocks
 

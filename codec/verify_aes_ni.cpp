@@ -19,6 +19,7 @@
 #include "aes_ni.h"
 #include "crc16_pclmul.h"
 #include "decode.h"
+#include "isa.h"
 #include "wipe.h"
 
 namespace tarnel {
@@ -57,7 +58,7 @@ constexpr Letters make_letters() {
   return t;
 }
 constexpr Letters kLetters = make_letters();
-[[gnu::target("avx2"), gnu::always_inline]] inline __m256i lanes(const uint8_t (&row)[32]) {
+TARNEL_AVX2 __m256i lanes(const uint8_t (&row)[32]) {
   return _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
 }
 
@@ -68,7 +69,7 @@ struct Decoded {
   __m128i block;
   bool letters;
 };
-[[gnu::target("avx2"), gnu::always_inline]] inline Decoded modhex_block(const char *text) {
+TARNEL_AVX2 Decoded modhex_block(const char *text) {
   // Through a pointer the compiler cannot see through, so that each
   // constant is a memory operand: no register for one, nor instructions
   // to build it.
