@@ -5,12 +5,9 @@
 // of its own between. x0: depth. A leaf that saves no return address:
 // nothing to sign. sp stays a multiple of 16.
 
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, %function
-	.p2align 4
-tarnel_burn_stack:
+#include "wipe_asm.h"
+
+TARNEL_BURNER_START
 	// bti c: the landing of an indirect call under BTI; a no-op elsewhere.
 	hint	#34
 	mov	x1, sp
@@ -22,7 +19,7 @@ tarnel_burn_stack:
 	b.lo	1b
 2:	mov	sp, x1
 	ret
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
+TARNEL_BURNER_END
 
 #if defined(__ARM_FEATURE_BTI_DEFAULT) || defined(__ARM_FEATURE_PAC_DEFAULT)
 	// The branch protection that the build asks for (BTI 1, PAC 2), as the
@@ -37,17 +34,7 @@ tarnel_burn_stack:
 #else
 #define TARNEL_PAC 0
 #endif
-	.section .note.gnu.property, "a"
-	.p2align 3
-	.long	4
-	.long	16
-	.long	5
-	.asciz	"GNU"
-	.long	0xc0000000
-	.long	4
-	.long	(TARNEL_BTI | TARNEL_PAC)
-	.long	0
+TARNEL_PROPERTY_NOTE_64(0xc0000000, (TARNEL_BTI | TARNEL_PAC))
 #endif
 
-	// No executable stack for the library.
-	.section .note.GNU-stack, "", %progbits
+TARNEL_NO_EXECUTABLE_STACK

@@ -5,12 +5,9 @@
 // of its own between. depth at 4(%esp). General registers only: the
 // baseline of 32-bit x86 has no vector unit.
 
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, @function
-	.p2align 4
-tarnel_burn_stack:
+#include "wipe_asm.h"
+
+TARNEL_BURNER_START
 	// The landing of an indirect branch under CET; a no-op elsewhere.
 	endbr32
 	movl	4(%esp), %ecx
@@ -28,7 +25,7 @@ tarnel_burn_stack:
 	jb	1b
 2:	movl	%eax, %esp
 	ret
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
+TARNEL_BURNER_END
 
 #if defined(__CET__)
 	// The CET marks that the build asks for (IBT 1, SHSTK 2): a GNU
@@ -44,5 +41,4 @@ tarnel_burn_stack:
 	.long	(__CET__ & 3)
 #endif
 
-	// No executable stack for the library.
-	.section .note.GNU-stack, "", @progbits
+TARNEL_NO_EXECUTABLE_STACK

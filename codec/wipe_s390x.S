@@ -10,12 +10,9 @@
 // to 127 above r15, are zeroed too; the caller keeps nothing of its own in
 // that area, which is its callees'.
 
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, @function
-	.p2align 4
-tarnel_burn_stack:
+#include "wipe_asm.h"
+
+TARNEL_BURNER_START
 	lgr	%r1, %r15
 	xc	48(80,%r1), 48(%r1)
 	sgr	%r15, %r2
@@ -28,7 +25,6 @@ tarnel_burn_stack:
 	jl	1b
 2:	lgr	%r15, %r1
 	br	%r14
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
+TARNEL_BURNER_END
 
-	// No executable stack for the library.
-	.section .note.GNU-stack, "", @progbits
+TARNEL_NO_EXECUTABLE_STACK

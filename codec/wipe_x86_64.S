@@ -13,12 +13,9 @@
 // rdi: depth. rax keeps the entry's rsp, which points at the return
 // address; movups, as rsp is 8 past a multiple of 16 there.
 
-	.text
-	.globl	tarnel_burn_stack
-	.hidden	tarnel_burn_stack
-	.type	tarnel_burn_stack, @function
-	.p2align 4
-tarnel_burn_stack:
+#include "wipe_asm.h"
+
+TARNEL_BURNER_START
 	// The landing of an indirect branch under CET; a no-op elsewhere.
 	endbr64
 	movq	%rsp, %rax
@@ -33,22 +30,12 @@ tarnel_burn_stack:
 	jb	1b
 2:	movq	%rax, %rsp
 	ret
-	.size	tarnel_burn_stack, .-tarnel_burn_stack
+TARNEL_BURNER_END
 
 #if defined(__CET__)
 	// The CET marks that the build asks for (IBT 1, SHSTK 2), as the
 	// compiler writes them for its own objects: a GNU property note.
-	.section .note.gnu.property, "a"
-	.p2align 3
-	.long	4
-	.long	16
-	.long	5
-	.asciz	"GNU"
-	.long	0xc0000002
-	.long	4
-	.long	(__CET__ & 3)
-	.p2align 3
+TARNEL_PROPERTY_NOTE_64(0xc0000002, (__CET__ & 3))
 #endif
 
-	// No executable stack for the library.
-	.section .note.GNU-stack, "", @progbits
+TARNEL_NO_EXECUTABLE_STACK
