@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "backends.h"
 #include "counting.h"
 #include "crc16_paths.h"
 #include "decode_paths.h"
@@ -47,10 +48,6 @@ Operation operation(std::string name, Function public_function, Of of, Run run) 
   return {std::move(name), [=] { run(public_function); }, [=] { run(chosen_function); },
           [=] { run(portable_function); }, chosen == kPortable};
 }
-template <typename Id>
-auto function_of(Id id) {
-  return tarnel::row(id).function;
-}
 
 std::vector<Operation> operations() {
   static const tarnel_test::Block key = tarnel_test::kSampleKey;
@@ -62,12 +59,12 @@ std::vector<Operation> operations() {
   };
   using tarnel::DecodePath;
   return {
-      operation<tarnel::ParsePath>("tarnel_parse", tarnel_parse, function_of<tarnel::ParsePath>,
-                                   [](tarnel::ParseFunction f) {
-                                     f(tarnel_test::kFipsToken, tarnel_test::kFipsKey.data(),
-                                       block);
-                                     g_sink = block[0];
-                                   }),
+      operation<tarnel::ParsePath>(
+          "tarnel_parse", tarnel_parse, tarnel_test::function_of<tarnel::ParsePath>,
+          [](tarnel::ParseFunction f) {
+            f(tarnel_test::kFipsToken, tarnel_test::kFipsKey.data(), block);
+            g_sink = block[0];
+          }),
       operation<DecodePath>(
           "tarnel_hex_decode", tarnel_hex_decode, tarnel::hex_decoder,
           [decode](tarnel::DecodeFunction f) { decode(f, tarnel_test::kSampleKeyText); }),
@@ -75,13 +72,14 @@ std::vector<Operation> operations() {
           "tarnel_modhex_decode", tarnel_modhex_decode, tarnel::modhex_decoder,
           [decode](tarnel::DecodeFunction f) { decode(f, tarnel_test::kSampleToken); }),
       operation<tarnel::Crc16Path>(
-          "tarnel_crc16", tarnel_crc16, function_of<tarnel::Crc16Path>,
+          "tarnel_crc16", tarnel_crc16, tarnel_test::function_of<tarnel::Crc16Path>,
           [](tarnel::Crc16Function f) { g_sink = f(block, sizeof block); }),
-      operation<tarnel::VerifyPath>("tarnel_verify", tarnel_verify, function_of<tarnel::VerifyPath>,
-                                    [](tarnel::VerifyFunction f) {
-                                      g_sink = static_cast<unsigned>(
-                                          f(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen));
-                                    }),
+      operation<tarnel::VerifyPath>(
+          "tarnel_verify", tarnel_verify, tarnel_test::function_of<tarnel::VerifyPath>,
+          [](tarnel::VerifyFunction f) {
+            g_sink =
+                static_cast<unsigned>(f(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen));
+          }),
   };
 }
 

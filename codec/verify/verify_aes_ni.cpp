@@ -19,6 +19,7 @@
 #include "aes_ni.h"
 #include "crc16_pclmul.h"
 #include "decode.h"
+#include "decode_blocks.h"
 #include "isa.h"
 #include "wipe.h"
 
@@ -58,9 +59,6 @@ constexpr Letters make_letters() {
   return t;
 }
 constexpr Letters kLetters = make_letters();
-TARNEL_AVX2 __m256i lanes(const uint8_t (&row)[32]) {
-  return _mm256_load_si256(reinterpret_cast<const __m256i *>(row));
-}
 
 // The block, and whether every character was a letter. Returned, not
 // written through a reference: a block whose address is taken may be
@@ -76,15 +74,15 @@ TARNEL_AVX2 Decoded modhex_block(const char *text) {
   const Letters *k = &kLetters;
   asm("" : "+r"(k));
   const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(text));
-  const __m256i index = _mm256_subs_epi8(c, lanes(k->minus));
+  const __m256i index = _mm256_subs_epi8(c, blocks::row(k->minus, __m256i{}));
   // Bit 4 of each index, moved to bit 7, where PBLENDVB reads it.
-  const __m256i entries =
-      _mm256_blendv_epi8(_mm256_shuffle_epi8(lanes(k->first), index),
-                         _mm256_shuffle_epi8(lanes(k->second), index), _mm256_slli_epi16(index, 3));
-  const __m256i values = _mm256_and_si256(entries, lanes(k->value));
-  const __m256i pairs = _mm256_maddubs_epi16(values, lanes(k->weights));
+  const __m256i entries = _mm256_blendv_epi8(
+      _mm256_shuffle_epi8(blocks::row(k->first, __m256i{}), index),
+      _mm256_shuffle_epi8(blocks::row(k->second, __m256i{}), index), _mm256_slli_epi16(index, 3));
+  const __m256i values = _mm256_and_si256(entries, blocks::row(k->value, __m256i{}));
+  const __m256i pairs = _mm256_maddubs_epi16(values, blocks::row(k->weights, __m256i{}));
   return {_mm_packus_epi16(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1)),
-          _mm256_testc_si256(entries, lanes(k->marked)) != 0};
+          _mm256_testc_si256(entries, blocks::row(k->marked, __m256i{})) != 0};
 }
 
 // A text that is not a token: nothing of the key is left in a register.
