@@ -58,8 +58,9 @@ constexpr size_t kRecordSize = kUidAt + TARNEL_UID_SIZE + 4;
 
 namespace {
 
-// tarnel_verify on token against the record at data, checked against the
-// verdict worked out here from Nettle and RFC 1662's bitwise CRC.
+// tarnel_verify and each of its paths on token against the record at
+// data, checked against the verdict worked out here from Nettle and RFC
+// 1662's bitwise CRC.
 void check_verify(const char *token, const uint8_t *data) {
   const uint8_t *key = data;
   const uint8_t *uid = data + kUidAt;
@@ -88,9 +89,13 @@ void check_verify(const char *token, const uint8_t *data) {
       want_seen = now;
     }
   }
-  uint32_t seen[2] = {0xDEADBEEF, kCanary};
-  require(tarnel_verify(token, key, uid, last, seen) == want);
-  require(seen[0] == want_seen && seen[1] == kCanary);
+  for (const auto &v : tarnel_test::kVerify) {
+    if (v.runs_here()) {
+      uint32_t seen[2] = {0xDEADBEEF, kCanary};
+      require(v.call(token, key, uid, last, seen) == want);
+      require(seen[0] == want_seen && seen[1] == kCanary);
+    }
+  }
 }
 
 }  // namespace
@@ -100,11 +105,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::vector<char> text(data, data + size);
   text.push_back('\0');
   const size_t n = size == 0 ? 0 : data[0] % (size / 2 + 3);
-  check_decoder(tarnel_hex_decode, tarnel_test::kHexAlphabet, text, n);
-  check_decoder(tarnel_modhex_decode, tarnel_test::kModhexAlphabet, text, n);
   for (const auto &d : tarnel_test::kDecoders) {
     if (d.runs_here()) {
-      check_decoder(d.decoder(), d.alphabet, text, n);
+      check_decoder(d.call, d.alphabet, text, n);
     }
   }
 
@@ -125,26 +128,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     token[TARNEL_TOKEN_LENGTH] = '\0';
     const uint8_t *key = data + TARNEL_TOKEN_LENGTH;
     uint8_t plain[TARNEL_BLOCK_SIZE + 1];
-    plain[TARNEL_BLOCK_SIZE] = kCanary;
-    tarnel_parse(token, key, plain);
-    require(plain[TARNEL_BLOCK_SIZE] == kCanary);
     const tarnel_test::Block expected = tarnel_test::decrypt_token(token, key);
-    require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
 
     const std::vector<uint8_t> cipher =
         tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
     for (const auto &b : tarnel_test::kBackends) {
       if (b.runs_here()) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
-        tarnel::aes_decrypt_block(b.id, plain, cipher.data(), key);
+        b.call(plain, cipher.data(), key);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);
         require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
       }
     }
-    for (const auto &p : tarnel_test::kPaths) {
+    for (const auto &p : tarnel_test::kParse) {
       if (p.runs_here()) {
         plain[TARNEL_BLOCK_SIZE] = kCanary;
-        tarnel::parse_with(p.id, token, key, plain);
+        p.call(token, key, plain);
         require(plain[TARNEL_BLOCK_SIZE] == kCanary);
         require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
       }
@@ -153,10 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The checksum, public and on each path, against the bitwise definition.
   const uint16_t fcs = tarnel_test::fcs16_bitwise(data, size);
-  require(tarnel_crc16(data, size) == fcs);
-  for (const auto &c : tarnel_test::kCrc16Paths) {
+  for (const auto &c : tarnel_test::kCrc16) {
     if (c.runs_here()) {
-      require(tarnel::row(c.id).function(data, size) == fcs);
+      require(c.call(data, size) == fcs);
     }
   }
 

@@ -22,11 +22,11 @@ namespace {
 using tarnel::AesBackend;
 using tarnel_test::Block;
 
-class AesBackends : public tarnel_test::RowTest<tarnel_test::Row<tarnel::AesBackend>> {
+class AesBackends : public tarnel_test::RowTest<tarnel_test::Callable<tarnel::BlockFunction>> {
  protected:
   static Block decrypt(const Block &key, const Block &cipher) {
     Block plain{};
-    tarnel::aes_decrypt_block(GetParam().id, plain.data(), cipher.data(), key.data());
+    GetParam().call(plain.data(), cipher.data(), key.data());
     return plain;
   }
 };
@@ -54,10 +54,10 @@ TEST_P(AesBackends, OutputOverTheKeyOrTheCiphertext) {
   const Block plain = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
   const Block cipher = tarnel_test::encrypt(key, plain);
   Block over_key = key;
-  tarnel::aes_decrypt_block(GetParam().id, over_key.data(), cipher.data(), over_key.data());
+  GetParam().call(over_key.data(), cipher.data(), over_key.data());
   EXPECT_EQ(over_key, plain);
   Block over_cipher = cipher;
-  tarnel::aes_decrypt_block(GetParam().id, over_cipher.data(), over_cipher.data(), key.data());
+  GetParam().call(over_cipher.data(), over_cipher.data(), key.data());
   EXPECT_EQ(over_cipher, plain);
 }
 
@@ -75,7 +75,7 @@ TEST_P(AesBackends, BuffersAtAnyAlignment) {
     uint8_t *const out = arena[2] + (offset * 11 + 7) % TARNEL_BLOCK_SIZE;
     std::memcpy(k, key.data(), key.size());
     std::memcpy(in, cipher.data(), cipher.size());
-    tarnel::aes_decrypt_block(GetParam().id, out, in, k);
+    GetParam().call(out, in, k);
     EXPECT_EQ(0, std::memcmp(out, plain.data(), plain.size()));
   }
 }

@@ -37,16 +37,17 @@ struct Operation {
   bool chosen_is_portable;
 };
 
-// An operation whose public function and paths share a signature: run
-// calls one of them on the operation's inputs; of maps a row to its path.
-template <typename Id, typename Function, typename Of, typename Run>
-Operation operation(std::string name, Function public_function, Of of, Run run) {
-  constexpr auto kPortable = static_cast<Id>(static_cast<size_t>(Id::kCount) - 1);
-  const Id chosen = tarnel::chosen<Id>();
-  const Function chosen_function = of(chosen);
-  const Function portable_function = of(kPortable);
-  return {std::move(name), [=] { run(public_function); }, [=] { run(chosen_function); },
-          [=] { run(portable_function); }, chosen == kPortable};
+// An operation from its rows (backends.h: its public function, then each
+// row of Id's table, the last the portable one): run calls one of them on
+// the operation's inputs.
+template <typename Id, typename Function, typename Run>
+Operation operation(const std::vector<tarnel_test::Callable<Function>> &rows, Run run) {
+  const size_t chosen = 1 + static_cast<size_t>(tarnel::chosen<Id>());
+  const Function public_function = rows.front().call;
+  const Function chosen_function = rows[chosen].call;
+  const Function portable_function = rows.back().call;
+  return {rows.front().name, [=] { run(public_function); }, [=] { run(chosen_function); },
+          [=] { run(portable_function); }, chosen + 1 == rows.size()};
 }
 
 std::vector<Operation> operations() {
@@ -59,27 +60,25 @@ std::vector<Operation> operations() {
   };
   using tarnel::DecodePath;
   return {
-      operation<tarnel::ParsePath>(
-          "tarnel_parse", tarnel_parse, tarnel_test::function_of<tarnel::ParsePath>,
-          [](tarnel::ParseFunction f) {
-            f(tarnel_test::kFipsToken, tarnel_test::kFipsKey.data(), block);
-            g_sink = block[0];
-          }),
+      operation<tarnel::ParsePath>(tarnel_test::kParse,
+                                   [](tarnel::ParseFunction f) {
+                                     f(tarnel_test::kFipsToken, tarnel_test::kFipsKey.data(),
+                                       block);
+                                     g_sink = block[0];
+                                   }),
       operation<DecodePath>(
-          "tarnel_hex_decode", tarnel_hex_decode, tarnel::hex_decoder,
+          tarnel_test::kHexDecoders,
           [decode](tarnel::DecodeFunction f) { decode(f, tarnel_test::kSampleKeyText); }),
       operation<DecodePath>(
-          "tarnel_modhex_decode", tarnel_modhex_decode, tarnel::modhex_decoder,
+          tarnel_test::kModhexDecoders,
           [decode](tarnel::DecodeFunction f) { decode(f, tarnel_test::kSampleToken); }),
       operation<tarnel::Crc16Path>(
-          "tarnel_crc16", tarnel_crc16, tarnel_test::function_of<tarnel::Crc16Path>,
-          [](tarnel::Crc16Function f) { g_sink = f(block, sizeof block); }),
-      operation<tarnel::VerifyPath>(
-          "tarnel_verify", tarnel_verify, tarnel_test::function_of<tarnel::VerifyPath>,
-          [](tarnel::VerifyFunction f) {
-            g_sink =
-                static_cast<unsigned>(f(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen));
-          }),
+          tarnel_test::kCrc16, [](tarnel::Crc16Function f) { g_sink = f(block, sizeof block); }),
+      operation<tarnel::VerifyPath>(tarnel_test::kVerify,
+                                    [](tarnel::VerifyFunction f) {
+                                      g_sink = static_cast<unsigned>(
+                                          f(tarnel_test::kSampleToken, key.data(), kUid, 0, &seen));
+                                    }),
   };
 }
 

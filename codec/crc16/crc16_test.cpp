@@ -23,12 +23,6 @@ using tarnel_test::Block;
 using Checksum = tarnel_test::Callable<tarnel::Crc16Function>;
 using tarnel_test::PrintTo;
 
-// The public function, and each path of it.
-std::vector<Checksum> checksums() {
-  return tarnel_test::callable_rows<tarnel::Crc16Path>("Public", tarnel_crc16,
-                                                       tarnel_test::function_of<tarnel::Crc16Path>);
-}
-
 using Crc16 = tarnel_test::RowTest<Checksum>;
 
 // What the checksum must give, or must not, for inputs whose value is
@@ -125,12 +119,14 @@ using Crc16Cost = tarnel_test::Counting;
 // one at a time (so the loop is entered, and left, where it should be).
 TEST_F(Crc16Cost, TheBlockAndTheFourBlockLoop) {
   static const std::vector<uint8_t> data(1024, 0x5A);
-  for (const tarnel_test::Row<tarnel::Crc16Path> &row : tarnel_test::kCrc16Paths) {
-    if (row.id == tarnel::Crc16Path::kPortable || !row.runs_here()) {
+  // The paths but the last, the portable one, which needs nothing.
+  const auto &rows = tarnel_test::kCrc16;
+  for (auto row = rows.begin(); row + 1 != rows.end(); ++row) {
+    if (!row->path || !row->runs_here()) {
       continue;
     }
-    SCOPED_TRACE(row.name);
-    const tarnel::Crc16Function crc = tarnel::row(row.id).function;
+    SCOPED_TRACE(row->name);
+    const tarnel::Crc16Function crc = row->call;
     volatile uint16_t sink = 0;
     const auto cost = [&](size_t n) {
       return tarnel_test::instructions_of([&] { sink = crc(data.data(), n); });
@@ -146,13 +142,14 @@ TEST_F(Crc16Cost, TheBlockAndTheFourBlockLoop) {
     // makes one of these the other's cost to the instruction.
     const long one_block = cost(112) - cost(96);
     const long one_round = cost(144) - cost(80);
-    std::printf("instructions: %s, a block alone %ld, a round of four %ld\n", row.name.c_str(),
+    std::printf("instructions: %s, a block alone %ld, a round of four %ld\n", row->name.c_str(),
                 one_block, one_round);
     EXPECT_LT(cost(80) - cost(64), one_block) << "80 bytes fold their last block alone";
     EXPECT_LT(one_round, 4 * one_block) << "144 bytes fold their last four blocks alone";
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Crc16, testing::ValuesIn(checksums()), tarnel_test::RowName{});
+INSTANTIATE_TEST_SUITE_P(Paths, Crc16, testing::ValuesIn(tarnel_test::kCrc16),
+                         tarnel_test::RowName{});
 
 }  // namespace

@@ -23,11 +23,9 @@
 
 namespace {
 
-using tarnel::DecodePath;
-
-class DecodePaths : public tarnel_test::RowTest<tarnel_test::DecoderRow> {
+class DecodePaths : public tarnel_test::RowTest<tarnel_test::Callable<tarnel_test::Decoder>> {
  protected:
-  static tarnel::DecodeFunction decoder() { return GetParam().decoder(); }
+  static tarnel_test::Decoder decoder() { return GetParam().call; }
 };
 
 TEST_P(DecodePaths, MatchesTheReferenceForEveryByteInEveryPosition) {
@@ -99,7 +97,7 @@ TEST_F(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   struct Decoder {
     // Read through the structured binding, which cppcheck does not follow.
     // cppcheck-suppress unusedStructMember
-    tarnel::DecodeFunction (*of)(DecodePath);
+    const char *alphabet;
     // cppcheck-suppress unusedStructMember
     const std::string *text;
     // cppcheck-suppress unusedStructMember
@@ -107,18 +105,18 @@ TEST_F(DecodePathCost, EachPathTakesFewerInstructionsThanTheOneBefore) {
   };
   for (const size_t n : {size_t{16}, size_t{40}, kMaxBytes}) {
     bytes = n;
-    for (const auto &[of, text, lanes] :
-         {Decoder{tarnel::hex_decoder, &hex, lanes_decode<tarnel::lanes::Hex>},
-          Decoder{tarnel::modhex_decoder, &modhex, lanes_decode<tarnel::lanes::Modhex>}}) {
+    for (const auto &[alphabet, text, lanes] :
+         {Decoder{tarnel_test::kHexAlphabet, &hex, lanes_decode<tarnel::lanes::Hex>},
+          Decoder{tarnel_test::kModhexAlphabet, &modhex, lanes_decode<tarnel::lanes::Modhex>}}) {
       SCOPED_TRACE(std::to_string(n) + " bytes");
       // The table lists each alphabet's paths from the fastest to the slowest.
       long faster = 0;
       std::string before = "(none)";
-      for (const tarnel_test::DecoderRow &d : tarnel_test::kDecoders) {
-        if (d.of != of || !d.runs_here()) {
+      for (const auto &d : tarnel_test::kDecoders) {
+        if (!d.path || d.alphabet != alphabet || !d.runs_here()) {
           continue;
         }
-        const long instructions = cost(d.decoder(), *text);
+        const long instructions = cost(d.call, *text);
         std::printf("instructions: %s, %zu bytes: %ld\n", d.name.c_str(), n, instructions);
         EXPECT_LT(faster, instructions)
             << d.name << " takes no more instructions than the path before it, " << before

@@ -28,12 +28,6 @@ using tarnel_test::Block;
 using ParseRow = tarnel_test::Callable<tarnel::ParseFunction>;
 using tarnel_test::PrintTo;
 
-// tarnel_parse itself, and each path of its table.
-std::vector<ParseRow> parse_rows() {
-  return tarnel_test::callable_rows<ParsePath>("tarnel_parse", tarnel_parse,
-                                               tarnel_test::function_of<ParsePath>);
-}
-
 class ParsePaths : public tarnel_test::RowTest<ParseRow> {
  protected:
   // The token and the key in heap buffers of exactly their sizes (the
@@ -116,7 +110,7 @@ TEST_P(ParsePaths, OverTheKeyAndAtAnyAlignment) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(parse_rows()),
+INSTANTIATE_TEST_SUITE_P(Paths, ParsePaths, testing::ValuesIn(tarnel_test::kParse),
                          tarnel_test::RowName{});
 
 }  // namespace

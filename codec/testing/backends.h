@@ -24,43 +24,11 @@
 #include "crc16_paths.h"
 #include "decode_paths.h"
 #include "parse_paths.h"
+#include "tarnel.h"
+#include "test_support.h"
 #include "verify.h"
 
 namespace tarnel_test {
-
-// A row of one of the library's tables as every harness reads it (the
-// tests, residue and constant flow, the fuzzer, the bench): which row, its
-// name, and whether this CPU runs it. Each harness adapts id to its own
-// shape of call; GoogleTest names a parameterised test after the row.
-template <typename Id>
-struct Row {
-  Id id;
-  std::string name;
-  bool runs_here() const { return tarnel::available(id); }
-};
-
-// How GoogleTest shows any row of these (a Row, a DecoderRow): by its
-// name, never as the bytes of the object, which hold addresses that
-// differ from run to run.
-template <typename AnyRow>
-requires requires(const AnyRow &row) { row.name; }
-void PrintTo(const AnyRow &row, std::ostream *os) { *os << row.name; }
-
-// The rows of Id's table, in order, each name after prefix.
-template <typename Id>
-std::vector<Row<Id>> rows_of(const std::string &prefix = "") {
-  const auto &table = tarnel::table(Id{});
-  std::vector<Row<Id>> all;
-  for (size_t row = 0; row < std::size(table); ++row) {
-    all.push_back({static_cast<Id>(row), prefix + table[row].name});
-  }
-  return all;
-}
-
-inline const std::vector<Row<tarnel::AesBackend>> kBackends = rows_of<tarnel::AesBackend>();
-inline const std::vector<Row<tarnel::ParsePath>> kPaths = rows_of<tarnel::ParsePath>();
-inline const std::vector<Row<tarnel::Crc16Path>> kCrc16Paths = rows_of<tarnel::Crc16Path>();
-inline const std::vector<Row<tarnel::VerifyPath>> kVerifyPaths = rows_of<tarnel::VerifyPath>();
 
 // Why row id of its table does not run here: its target has no code for
 // it (it needs kCpuNever), or this CPU lacks what it needs.
@@ -71,9 +39,11 @@ std::string why_row_not_here(Id id) {
                                                           : "this CPU cannot run " + name;
 }
 
-// A row as a test calls it: an operation's public function (row 0) or one
-// of its paths, by name, with whether this CPU runs it and, where not,
-// why; and, for a decoder, the alphabet of its text.
+// A row as every harness reads it (the tests, residue and constant flow,
+// the guard pages, the fuzzer): an operation's public function or one of
+// the paths of its table, by name, with whether this CPU runs it and,
+// where not, why; and, for a decoder, the alphabet of its text.
+// GoogleTest names a parameterised test after the row.
 template <typename Function>
 struct Callable {
   std::string name;
@@ -81,6 +51,7 @@ struct Callable {
   bool here;
   std::string why;
   const char *alphabet = nullptr;
+  bool path = false;  // a row of the table, not the public function
   bool runs_here() const { return here; }
 };
 template <typename Function>
@@ -88,41 +59,63 @@ std::string why_not_here(const Callable<Function> &row) {
   return row.why;
 }
 
-// The public function, named name, then each row of Id's table (named
-// prefix and the row's name), its function of(id).
+// How GoogleTest shows any row (a Callable, a test's own case): by its
+// name, never as the bytes of the object, which hold addresses that
+// differ from run to run.
+template <typename AnyRow>
+requires requires(const AnyRow &row) { row.name; }
+void PrintTo(const AnyRow &row, std::ostream *os) { *os << row.name; }
+
+// Each row of Id's table, named prefix and the row's name, its function
+// the row's own.
+template <typename Id>
+auto table_rows(const std::string &prefix = "", const char *alphabet = nullptr) {
+  using Function = decltype(tarnel::row(Id{}).function);
+  const auto &table = tarnel::table(Id{});
+  std::vector<Callable<Function>> all;
+  for (size_t row = 0; row < std::size(table); ++row) {
+    const Id id = static_cast<Id>(row);
+    all.push_back({prefix + table[row].name, table[row].function, tarnel::available(id),
+                   why_row_not_here(id), alphabet, true});
+  }
+  return all;
+}
+
+// The public function, named name, as row 0, then each row of Id's table
+// (named prefix and the row's name), its function of(the row's own).
 template <typename Id, typename Function, typename Of>
 std::vector<Callable<Function>> callable_rows(const std::string &name, Function public_function,
                                               Of of, const std::string &prefix = "",
                                               const char *alphabet = nullptr) {
-  std::vector<Callable<Function>> all = {{name, public_function, true, "", alphabet}};
-  for (const Row<Id> &row : rows_of<Id>(prefix)) {
-    all.push_back({row.name, of(row.id), row.runs_here(), why_row_not_here(row.id), alphabet});
+  std::vector<Callable<Function>> all = {{name, public_function, true, "", alphabet, false}};
+  for (const auto &row : table_rows<Id>(prefix, alphabet)) {
+    all.push_back({row.name, of(row.call), row.here, row.why, alphabet, true});
   }
   return all;
 }
-template <typename Id>
-auto function_of(Id id) {
-  return tarnel::row(id).function;
+template <typename Id, typename Function>
+std::vector<Callable<Function>> callable_rows(const std::string &name, Function public_function) {
+  return callable_rows<Id>(name, public_function, [](Function f) { return f; });
 }
 
-// Each path of each decoder, named after both: a row of the decode table
-// with the decoder's function and alphabet.
-struct DecoderRow : Row<tarnel::DecodePath> {
-  tarnel::DecodeFunction (*of)(tarnel::DecodePath);
-  const char *alphabet;
-  tarnel::DecodeFunction decoder() const { return of(id); }
-};
-inline std::vector<DecoderRow> decoder_rows() {
-  std::vector<DecoderRow> all;
-  for (const Row<tarnel::DecodePath> &row : rows_of<tarnel::DecodePath>("Hex")) {
-    all.push_back({row, tarnel::hex_decoder, "0123456789abcdef"});
-  }
-  for (const Row<tarnel::DecodePath> &row : rows_of<tarnel::DecodePath>("Modhex")) {
-    all.push_back({row, tarnel::modhex_decoder, "cbdefghijklnrtuv"});
-  }
+// Every harness's rows: the AES backends (which have no public function
+// of their own), then each operation's public function and its paths.
+inline const auto kBackends = table_rows<tarnel::AesBackend>();
+inline const auto kParse = callable_rows<tarnel::ParsePath>("tarnel_parse", tarnel_parse);
+inline const auto kCrc16 = callable_rows<tarnel::Crc16Path>("tarnel_crc16", tarnel_crc16);
+inline const auto kVerify = callable_rows<tarnel::VerifyPath>("tarnel_verify", tarnel_verify);
+// Each decoder, its public function and then its paths, and both.
+inline const auto kHexDecoders = callable_rows<tarnel::DecodePath>(
+    "Hex", Decoder{tarnel_hex_decode}, [](tarnel::Decoders d) { return d.hex; }, "Hex",
+    kHexAlphabet);
+inline const auto kModhexDecoders = callable_rows<tarnel::DecodePath>(
+    "Modhex", Decoder{tarnel_modhex_decode}, [](tarnel::Decoders d) { return d.modhex; }, "Modhex",
+    kModhexAlphabet);
+inline const std::vector<Callable<Decoder>> kDecoders = [] {
+  auto all = kHexDecoders;
+  all.insert(all.end(), kModhexDecoders.begin(), kModhexDecoders.end());
   return all;
-}
-inline const std::vector<DecoderRow> kDecoders = decoder_rows();
+}();
 
 // Every table of paths, once, by the type of its rows' numbers: the typed
 // tests take their types and names from here.

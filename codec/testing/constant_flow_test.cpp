@@ -149,23 +149,14 @@ void lane_modhex_decode(uint8_t *dst, const char *text, size_t n) {
   tarnel::decode_nibbles<tarnel::lanes::Modhex>(dst, text, n);
 }
 
-bool backend_under_a_secret_key(tarnel::AesBackend backend) {
+bool backend_under_a_secret_key(tarnel::BlockFunction decrypt) {
   Block key = kKey;
   secret(key.data(), key.size());
   Block block{};
   tarnel_modhex_decode(block.data(), kToken, block.size());
-  tarnel::aes_decrypt_block(backend, block.data(), block.data(), key.data());
+  decrypt(block.data(), block.data(), key.data());
   declassify(block.data(), block.size());
   return block == tarnel_test::decrypt_token(kToken, kKey.data());
-}
-
-bool crc16_of_a_secret_block() {
-  Block block = tarnel_test::decrypt_token(kToken, kKey.data());
-  const uint16_t expected = tarnel_test::fcs16_bitwise(block.data(), block.size());
-  secret(block.data(), block.size());
-  uint16_t residue = tarnel_crc16(block.data(), block.size());
-  declassify(&residue, sizeof residue);
-  return residue == expected;
 }
 
 // Every length from 0 to 300, every byte secret: each block of the
@@ -285,43 +276,29 @@ int main() {
   }
   expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
   expect_reports("control: branch on a secret byte", true, branch_on_a_secret);
-  expect_reports("tarnel_hex_decode, every length of every secret text", false, [] {
-    return decoder_over_secret_texts(tarnel_hex_decode, tarnel_test::kHexAlphabet);
-  });
-  expect_reports("tarnel_modhex_decode, every length of every secret text", false, [] {
-    return decoder_over_secret_texts(tarnel_modhex_decode, tarnel_test::kModhexAlphabet);
-  });
-  each_row(tarnel_test::kDecoders, "decoder path ", ", every length of every secret text",
-           [](const auto &d) { return decoder_over_secret_texts(d.decoder(), d.alphabet); });
+  each_row(tarnel_test::kDecoders, "decoder ", ", every length of every secret text",
+           [](const auto &d) { return decoder_over_secret_texts(d.call, d.alphabet); });
   expect_reports("the lane hex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_hex_decode, tarnel_test::kHexAlphabet);
   });
   expect_reports("the lane ModHex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_modhex_decode, tarnel_test::kModhexAlphabet);
   });
-  expect_reports("tarnel_parse, key and token secret", false,
-                 [] { return parse_of_secret_tokens(tarnel_parse); });
-  each_row(tarnel_test::kPaths, "parse path ", ", key and token secret", [](const auto &p) {
-    return parse_of_secret_tokens([&](const char *token, const uint8_t *key, uint8_t *plain) {
-      tarnel::parse_with(p.id, token, key, plain);
-    });
-  });
+  each_row(tarnel_test::kParse, "parse ", ", key and token secret",
+           [](const auto &p) { return parse_of_secret_tokens(p.call); });
   each_row(tarnel_test::kBackends, "backend ", ", key bytes secret",
-           [](const auto &b) { return backend_under_a_secret_key(b.id); });
-  expect_reports("tarnel_crc16, block secret", false, crc16_of_a_secret_block);
-  each_row(tarnel_test::kCrc16Paths, "checksum path ", ", every length, every byte secret",
-           [](const auto &p) { return crc16_of_secret_bytes(tarnel::row(p.id).function); });
+           [](const auto &b) { return backend_under_a_secret_key(b.call); });
+  each_row(tarnel_test::kCrc16, "checksum ", ", every length, every byte secret",
+           [](const auto &p) { return crc16_of_secret_bytes(p.call); });
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
-  expect_reports("tarnel_verify, key, uid and last secret", false,
-                 [] { return verdicts_of_secret_records(tarnel_verify); });
-  each_row(tarnel_test::kVerifyPaths, "tarnel_verify path ", ", key, uid and last secret",
-           [](const auto &v) { return verdicts_of_secret_records(tarnel::row(v.id).function); });
+  each_row(tarnel_test::kVerify, "verify ", ", key, uid and last secret",
+           [](const auto &v) { return verdicts_of_secret_records(v.call); });
   each_row(
-      tarnel_test::kPaths, "tarnel_verify's verdict on parse path ", ", key, uid and last secret",
+      tarnel_test::kParse, "tarnel_verify's verdict on parse ", ", key, uid and last secret",
       [](const auto &p) {
         return verdicts_of_secret_records([&](const char *token, const uint8_t *key,
                                               const uint8_t *uid, uint32_t last, uint32_t *seen) {
-          return tarnel::verify_block(last, tarnel::row(p.id).function,
+          return tarnel::verify_block(last, p.call,
                                       tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function,
                                       token, key, uid, seen);
         });

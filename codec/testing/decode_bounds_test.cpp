@@ -29,19 +29,6 @@ namespace {
 using DecoderUnderTest = tarnel_test::Callable<tarnel_test::Decoder>;
 using tarnel_test::PrintTo;
 
-// The public decoders, and each path of each one.
-std::vector<DecoderUnderTest> decoders() {
-  std::vector<DecoderUnderTest> all = tarnel_test::callable_rows<tarnel::DecodePath>(
-      "Hex", tarnel_test::Decoder{tarnel_hex_decode}, tarnel::hex_decoder, "Hex",
-      tarnel_test::kHexAlphabet);
-  for (const DecoderUnderTest &d : tarnel_test::callable_rows<tarnel::DecodePath>(
-           "Modhex", tarnel_test::Decoder{tarnel_modhex_decode}, tarnel::modhex_decoder, "Modhex",
-           tarnel_test::kModhexAlphabet)) {
-    all.push_back(d);
-  }
-  return all;
-}
-
 // A page between two unmapped ones: bytes placed at its end end at the
 // second, bytes placed at its start begin right after the first.
 class GuardedPage {
@@ -139,10 +126,10 @@ TEST_P(DecoderBounds, NothingFromTheNulOnIsDecoded) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(decoders()),
+INSTANTIATE_TEST_SUITE_P(Decoders, DecoderBounds, testing::ValuesIn(tarnel_test::kDecoders),
                          tarnel_test::RowName{});
 
-using ParseBounds = tarnel_test::RowTest<tarnel_test::Row<tarnel::ParsePath>>;
+using ParseBounds = tarnel_test::RowTest<tarnel_test::Callable<tarnel::ParseFunction>>;
 
 // The sample token cut to each length from 0 to 32, with its NUL but at
 // full length; the key, the token and the block each end at an unmapped
@@ -159,17 +146,17 @@ TEST_P(ParseBounds, TouchesNothingPastItsBuffers) {
   for (size_t length = 0; length <= TARNEL_TOKEN_LENGTH; ++length) {
     const std::string text = std::string(tarnel_test::kSampleToken).substr(0, length);
     const char *placed = token_page.place(length < TARNEL_TOKEN_LENGTH ? text + '\0' : text);
-    tarnel::parse_with(GetParam().id, placed, placed_key, block);
+    GetParam().call(placed, placed_key, block);
     tarnel_test::Block got;
     std::memcpy(got.data(), block, got.size());
     EXPECT_EQ(got, tarnel_test::decrypt_token(text.c_str(), key.data())) << "length=" << length;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ParseBounds, testing::ValuesIn(tarnel_test::kPaths),
+INSTANTIATE_TEST_SUITE_P(Paths, ParseBounds, testing::ValuesIn(tarnel_test::kParse),
                          tarnel_test::RowName{});
 
-using Crc16Bounds = tarnel_test::RowTest<tarnel_test::Row<tarnel::Crc16Path>>;
+using Crc16Bounds = tarnel_test::RowTest<tarnel_test::Callable<tarnel::Crc16Function>>;
 
 // Every n from 0 to 300 (each size of a first block, of a short text, and
 // the four-block folds), the bytes ending at an unmapped page and then
@@ -177,7 +164,7 @@ using Crc16Bounds = tarnel_test::RowTest<tarnel_test::Row<tarnel::Crc16Path>>;
 TEST_P(Crc16Bounds, ReadsItsBytesAlone) {
   GuardedPage page;
   ASSERT_TRUE(page.ok()) << "mmap or mprotect failed";
-  const tarnel::Crc16Function crc = tarnel::row(GetParam().id).function;
+  const tarnel::Crc16Function crc = GetParam().call;
   for (size_t n = 0; n <= 300; ++n) {
     std::string bytes(n, '\0');
     for (size_t i = 0; i < n; ++i) {
@@ -191,7 +178,7 @@ TEST_P(Crc16Bounds, ReadsItsBytesAlone) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Crc16Bounds, testing::ValuesIn(tarnel_test::kCrc16Paths),
+INSTANTIATE_TEST_SUITE_P(Paths, Crc16Bounds, testing::ValuesIn(tarnel_test::kCrc16),
                          tarnel_test::RowName{});
 
 // tarnel_verify: the key, the uid and seen each end at an unmapped page,

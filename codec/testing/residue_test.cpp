@@ -26,9 +26,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -139,8 +141,6 @@ Secret secret_of(unsigned k) {
   return s;
 }
 
-void parse(const uint8_t *key, uint8_t *out) { tarnel_parse(g_token, key, out); }
-
 // tarnel_verify with a device's record from the secret's bytes: its key,
 // then its uid, then its last counter. out gets the verdict and *seen.
 constexpr size_t kUidAt = TARNEL_KEY_SIZE;
@@ -157,33 +157,47 @@ void write_verdict(int reason, uint32_t seen, uint8_t *out) {
   out[0] = static_cast<uint8_t>(reason);
   std::memcpy(out + 1, &seen, sizeof seen);
 }
-void verify(const uint8_t *record, uint8_t *out) {
-  uint32_t seen = 0;
-  const int reason = tarnel_verify(g_token, record, record + kUidAt, last_of(record), &seen);
-  write_verdict(reason, seen, out);
-}
-template <tarnel::VerifyPath path>
-void verify_row(const uint8_t *record, uint8_t *out) {
-  uint32_t seen = 0;
-  const int reason =
-      tarnel::row(path).function(g_token, record, record + kUidAt, last_of(record), &seen);
-  write_verdict(reason, seen, out);
-}
-// The verdict on one parse path, as tarnel_verify runs it: the burn of
+// The trampoline runs a call of two arguments, (the secret, out): each
+// adapter below runs row kRow of one of the harnesses' lists (backends.h)
+// with the rest of its inputs from here, and stores what it returns.
+struct VerifyOf {
+  template <size_t kRow>
+  static void at(const uint8_t *record, uint8_t *out) {
+    uint32_t seen = 0;
+    const int reason =
+        tarnel_test::kVerify[kRow].call(g_token, record, record + kUidAt, last_of(record), &seen);
+    write_verdict(reason, seen, out);
+  }
+};
+// The verdict with one parse row, as tarnel_verify runs it: the burn of
 // its frame after it.
-template <tarnel::ParsePath path>
-void verify_on(const uint8_t *record, uint8_t *out) {
-  // The paths first: the calls that choose them must not see last in a
-  // register of the harness's.
-  const tarnel::ParseFunction parse_path = tarnel::row(path).function;
-  const tarnel::Crc16Function crc16 = tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function;
-  asm volatile("" : : "r"(crc16) : "memory");
-  uint32_t seen = 0;
-  const int reason = tarnel::verify_block(last_of(record), parse_path, crc16, g_token, record,
-                                          record + kUidAt, &seen);
-  tarnel::burn_stack<tarnel::kVerifyStackDepth>();
-  write_verdict(reason, seen, out);
-}
+struct VerdictOf {
+  template <size_t kRow>
+  static void at(const uint8_t *record, uint8_t *out) {
+    // The functions first: the calls that choose them must not see last in
+    // a register of the harness's.
+    const tarnel::ParseFunction parse_path = tarnel_test::kParse[kRow].call;
+    const tarnel::Crc16Function crc16 = tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).function;
+    asm volatile("" : : "r"(crc16) : "memory");
+    uint32_t seen = 0;
+    const int reason = tarnel::verify_block(last_of(record), parse_path, crc16, g_token, record,
+                                            record + kUidAt, &seen);
+    tarnel::burn_stack<tarnel::kVerifyStackDepth>();
+    write_verdict(reason, seen, out);
+  }
+};
+struct ParseOf {
+  template <size_t kRow>
+  static void at(const uint8_t *key, uint8_t *out) {
+    tarnel_test::kParse[kRow].call(g_token, key, out);
+  }
+};
+struct BackendOf {
+  template <size_t kRow>
+  static void at(const uint8_t *key, uint8_t *out) {
+    tarnel_test::kBackends[kRow].call(out, g_cipher, key);
+  }
+};
 
 void hex_decode(const uint8_t *text, uint8_t *out) {
   tarnel_hex_decode(out, reinterpret_cast<const char *>(text), TARNEL_KEY_SIZE);
@@ -191,121 +205,89 @@ void hex_decode(const uint8_t *text, uint8_t *out) {
 
 // The codecs at the length of the run, g_length bytes.
 size_t g_length = 0;
-void hex_decode_n(const uint8_t *text, uint8_t *out) {
-  tarnel_hex_decode(out, reinterpret_cast<const char *>(text), g_length);
-}
-void modhex_decode_n(const uint8_t *text, uint8_t *out) {
-  tarnel_modhex_decode(out, reinterpret_cast<const char *>(text), g_length);
-}
-template <tarnel::DecodePath path>
-void hex_path_n(const uint8_t *text, uint8_t *out) {
-  tarnel::hex_decoder(path)(out, reinterpret_cast<const char *>(text), g_length);
-}
-template <tarnel::DecodePath path>
-void modhex_path_n(const uint8_t *text, uint8_t *out) {
-  tarnel::modhex_decoder(path)(out, reinterpret_cast<const char *>(text), g_length);
-}
+struct DecoderOf {
+  template <size_t kRow>
+  static void at(const uint8_t *text, uint8_t *out) {
+    tarnel_test::kDecoders[kRow].call(out, reinterpret_cast<const char *>(text), g_length);
+  }
+};
 void modhex_encode_n(const uint8_t *bytes, uint8_t *out) {
   tarnel_modhex_encode(reinterpret_cast<char *>(out), bytes, g_length);
 }
 // The result, which stays in the return register, is stored as it is
 // there, in host order, so that no other register takes a part of it.
-void crc16_n(const uint8_t *bytes, uint8_t *out) {
-  const uint16_t fcs = tarnel_crc16(bytes, g_length);
-  std::memcpy(out, &fcs, sizeof fcs);
-}
-template <tarnel::Crc16Path path>
-void crc16_path_n(const uint8_t *bytes, uint8_t *out) {
-  const uint16_t fcs = tarnel::row(path).function(bytes, g_length);
-  std::memcpy(out, &fcs, sizeof fcs);
-}
-
-template <tarnel::AesBackend backend>
-void decrypt(const uint8_t *key, uint8_t *out) {
-  tarnel::aes_decrypt_block(backend, out, g_cipher, key);
-}
-
-template <tarnel::ParsePath path>
-void parse_on(const uint8_t *key, uint8_t *out) {
-  tarnel::parse_with(path, g_token, key, out);
-}
-
-// Whether this CPU runs what a case needs.
-bool everywhere() { return true; }
-// A row of any table.
-template <auto id>
-bool here() {
-  return tarnel::available(id);
-}
-
-// What a call takes of a secret.
-enum class Input { kBytes, kHexText, kModhexText };
-
-struct Case {
-  std::string name;
-  tarnel_test::Call call;
-  Input takes;
-  bool (*runs_here)();
-  bool checksum = false;  // writes a 16-bit result, not bytes
+struct Crc16Of {
+  template <size_t kRow>
+  static void at(const uint8_t *bytes, uint8_t *out) {
+    const uint16_t fcs = tarnel_test::kCrc16[kRow].call(bytes, g_length);
+    std::memcpy(out, &fcs, sizeof fcs);
+  }
 };
 
-using tarnel::AesBackend;
-using tarnel::DecodePath;
-using tarnel::ParsePath;
+// What a call takes of a secret, and what it writes.
+enum class Input { kBytes, kHexText, kModhexText };
+enum class Output { kBytes, kChecksum, kVerdict };
 
-// The public calls that take a key, and each row of the tables of AES
-// backends and of parse paths.
+// A row of the harnesses' lists as the trampoline runs it, with what it
+// takes and writes.
+struct Case : tarnel_test::Callable<tarnel_test::Call> {
+  Input takes;
+  Output writes = Output::kBytes;
+};
+
+// The adapters Of::at<0> and on, one for each row that a list may have.
+constexpr size_t kMostRows = 16;
+template <typename Of, size_t... kRow>
+constexpr std::array<tarnel_test::Call, kMostRows> adapters(std::index_sequence<kRow...>) {
+  return {Of::template at<kRow>...};
+}
+
+// Each row of rows, prefix before its name, run by Of's adapter.
+template <typename Of, typename Rows>
+void add_rows(std::vector<Case> &all, const Rows &rows, const std::string &prefix,
+              Output writes = Output::kBytes) {
+  static constexpr auto kAdapters = adapters<Of>(std::make_index_sequence<kMostRows>{});
+  if (rows.size() > kMostRows) {
+    std::fprintf(stderr, "%s: %zu rows, more than the %zu adapters\n", prefix.c_str(), rows.size(),
+                 kMostRows);
+    std::abort();
+  }
+  for (size_t row = 0; row < rows.size(); ++row) {
+    const auto &r = rows[row];
+    const Input takes = r.alphabet == nullptr                     ? Input::kBytes
+                        : r.alphabet == tarnel_test::kHexAlphabet ? Input::kHexText
+                                                                  : Input::kModhexText;
+    all.push_back(
+        {{prefix + r.name, kAdapters[row], r.here, r.why, r.alphabet, r.path}, takes, writes});
+  }
+}
+
+// The calls that take a key: each operation's public function first (its
+// first call binds it and makes its choice), then its rows; and the
+// verdict on each parse row.
 const std::vector<Case> kCases = [] {
-  std::vector<Case> all = {{"tarnel_parse", parse, Input::kBytes, everywhere},
-                           {"tarnel_hex_decode", hex_decode, Input::kHexText, everywhere},
-                           {"tarnel_verify", verify, Input::kBytes, everywhere}};
-  tarnel_test::for_each_row<tarnel::AesBackend>([&](auto row) {
-    constexpr auto backend = decltype(row)::value;
-    all.push_back({std::string("backend ") + tarnel::row(backend).name, decrypt<backend>,
-                   Input::kBytes, here<backend>});
-  });
-  tarnel_test::for_each_row<tarnel::VerifyPath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    all.push_back({std::string("tarnel_verify path ") + tarnel::row(path).name, verify_row<path>,
-                   Input::kBytes, here<path>});
-  });
-  tarnel_test::for_each_row<tarnel::ParsePath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    all.push_back({std::string("parse path ") + tarnel::row(path).name, parse_on<path>,
-                   Input::kBytes, here<path>});
-    all.push_back({std::string("tarnel_verify on parse path ") + tarnel::row(path).name,
-                   verify_on<path>, Input::kBytes, here<path>});
-  });
+  std::vector<Case> all;
+  add_rows<ParseOf>(all, tarnel_test::kParse, "parse ");
+  all.push_back({{"tarnel_hex_decode", hex_decode, true, ""}, Input::kHexText});
+  add_rows<VerifyOf>(all, tarnel_test::kVerify, "verify ", Output::kVerdict);
+  add_rows<BackendOf>(all, tarnel_test::kBackends, "backend ");
+  add_rows<VerdictOf>(all, tarnel_test::kParse, "verdict on parse ", Output::kVerdict);
   return all;
 }();
 
 // The codecs that see secrets of any length: a key's text, or a decrypted
-// block and the ModHex text of its bytes; and each path of each decoder.
+// block and the ModHex text of its bytes; each public function and each
+// of its paths.
 const std::vector<Case> kCodecs = [] {
-  std::vector<Case> all = {
-      {"tarnel_hex_decode", hex_decode_n, Input::kHexText, everywhere},
-      {"tarnel_modhex_decode", modhex_decode_n, Input::kModhexText, everywhere},
-      {"tarnel_modhex_encode", modhex_encode_n, Input::kBytes, everywhere},
-      {"tarnel_crc16", crc16_n, Input::kBytes, everywhere, true},
-  };
-  tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    all.push_back({std::string("checksum path ") + tarnel::row(path).name, crc16_path_n<path>,
-                   Input::kBytes, here<path>, true});
-  });
-  tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    const char *name = tarnel::row(path).name;
-    all.push_back({std::string("hex path ") + name, hex_path_n<path>, Input::kHexText, here<path>});
-    all.push_back(
-        {std::string("ModHex path ") + name, modhex_path_n<path>, Input::kModhexText, here<path>});
-  });
+  std::vector<Case> all = {{{"tarnel_modhex_encode", modhex_encode_n, true, ""}, Input::kBytes}};
+  add_rows<Crc16Of>(all, tarnel_test::kCrc16, "checksum ", Output::kChecksum);
+  add_rows<DecoderOf>(all, tarnel_test::kDecoders, "decoder ");
   return all;
 }();
 
 bool runs_here(const Case &c) {
   if (!c.runs_here()) {
-    std::printf("%s: not on this CPU, skipped\n", c.name.c_str());
+    std::printf("%s: skipped, %s\n", c.name.c_str(), c.why.c_str());
     return false;
   }
   return true;
@@ -329,7 +311,7 @@ void run_with(tarnel_test::Call call, Input takes, const Secret &s, uint8_t fill
 // or a verdict (the test's tokens were not made under its keys: a bad
 // checksum, seen 0).
 Block expected_out(const Case &c, const Secret &s) {
-  if (c.name.starts_with("tarnel_verify")) {
+  if (c.writes == Output::kVerdict) {
     Block verdict{};
     verdict[0] = TARNEL_BAD_CHECKSUM;
     return verdict;
@@ -547,7 +529,7 @@ TEST(Residue, LaterCallsLeaveTheSameUnderAnyKey) {
 
 // What a codec is meant to write for s at the run's length.
 std::vector<uint8_t> expected_codec_out(const Case &c, const Secret &s) {
-  if (c.checksum) {
+  if (c.writes == Output::kChecksum) {
     const uint16_t fcs = tarnel_test::fcs16_bitwise(s.bytes, g_length);
     std::vector<uint8_t> out(sizeof fcs);
     std::memcpy(out.data(), &fcs, sizeof fcs);
@@ -572,7 +554,8 @@ TEST(Residue, TheCodecsLeaveTheSameAtEveryLength) {
     }
     for (g_length = 0; g_length <= kMaxBytes; ++g_length) {
       SCOPED_TRACE(c.name + ", n = " + std::to_string(g_length));
-      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.checksum), std::vector<std::string>{});
+      EXPECT_EQ(differential(c.call, c.takes, nullptr, c.writes == Output::kChecksum),
+                std::vector<std::string>{});
       const std::vector<uint8_t> expected = expected_codec_out(c, secret_of(2));
       EXPECT_EQ(std::vector<uint8_t>(g_run.out, g_run.out + expected.size()), expected);
     }
@@ -604,6 +587,14 @@ struct Burned {
   size_t depth;
   bool (*runs_here)();
 };
+
+// A row of any table.
+template <auto id>
+bool here() {
+  return tarnel::available(id);
+}
+using tarnel::AesBackend;
+using tarnel::DecodePath;
 
 // The bytes below the call that it changed, down to the deepest: two runs
 // on stacks filled with different bytes, so that a byte that the call

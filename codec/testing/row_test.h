@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// A GoogleTest fixture over the rows of one of the library's tables:
-// each test runs once for each row, and skips, saying so, where this CPU
-// cannot run it. Row is a struct with a name and a runs_here() of its own.
+// A GoogleTest fixture over the rows of one of the library's tables (a
+// Callable, backends.h): each test runs once for each row, and skips
+// where this CPU cannot run it, saying why.
 #ifndef TARNEL_ROW_TEST_H
 #define TARNEL_ROW_TEST_H
 
@@ -13,12 +13,6 @@
 #include "backends.h"
 
 namespace tarnel_test {
-
-// Why a row of the library's tables does not run here (backends.h).
-template <typename Row>
-std::string why_not_here(const Row &row) {
-  return why_row_not_here(row.id);
-}
 
 template <typename Row>
 class RowTest : public testing::TestWithParam<Row> {

@@ -83,28 +83,22 @@ std::vector<Case> every_path() {
   static char text[2 * sizeof out + 1];
   tarnel_hex_decode(key, kKeyText, sizeof key);
   std::vector<Case> all = {
-      {"tarnel_parse", true, [] { tarnel_parse(kToken, key, out); }},
-      {"tarnel_hex_decode", true, [] { tarnel_hex_decode(out, kKeyText, TARNEL_KEY_SIZE); }},
-      {"tarnel_modhex_decode", true, [] { tarnel_modhex_decode(out, kToken, TARNEL_BLOCK_SIZE); }},
       {"tarnel_modhex_encode", true, [] { tarnel_modhex_encode(text, key, sizeof key); }},
-      {"tarnel_crc16", true, [] { out[0] = static_cast<uint8_t>(tarnel_crc16(key, sizeof key)); }},
   };
-  for (const auto &row : tarnel_test::kPaths) {
-    all.push_back({"parse " + row.name, row.runs_here(),
-                   [id = row.id] { tarnel::parse_with(id, kToken, key, out); }});
+  for (const auto &row : tarnel_test::kParse) {
+    all.push_back({"parse " + row.name, row.runs_here(), [f = row.call] { f(kToken, key, out); }});
   }
   for (const auto &row : tarnel_test::kBackends) {
-    all.push_back({"backend " + row.name, row.runs_here(),
-                   [id = row.id] { tarnel::aes_decrypt_block(id, out, out + 16, key); }});
+    all.push_back(
+        {"backend " + row.name, row.runs_here(), [f = row.call] { f(out, out + 16, key); }});
   }
   for (const auto &row : tarnel_test::kDecoders) {
     all.push_back({"decoder " + row.name, row.runs_here(),
-                   [f = row.decoder()] { f(out, kToken, TARNEL_BLOCK_SIZE); }});
+                   [f = row.call] { f(out, kToken, TARNEL_BLOCK_SIZE); }});
   }
-  for (const auto &row : tarnel_test::kCrc16Paths) {
-    all.push_back({"checksum " + row.name, row.runs_here(), [f = tarnel::row(row.id).function] {
-                     out[0] = static_cast<uint8_t>(f(key, sizeof key));
-                   }});
+  for (const auto &row : tarnel_test::kCrc16) {
+    all.push_back({"checksum " + row.name, row.runs_here(),
+                   [f = row.call] { out[0] = static_cast<uint8_t>(f(key, sizeof key)); }});
   }
   return all;
 }

@@ -142,16 +142,15 @@ TEST(Verify, EveryRowGivesTheSameVerdicts) {
       {token.substr(0, 31) + "\x80", 0},
       {"CBDEFGHIJKLNRTUVcbdefghijklnrtuv", 0},
   };
-  for (const auto &row : tarnel_test::kVerifyPaths) {
+  for (const auto &row : tarnel_test::kVerify) {
     SCOPED_TRACE(row.name);
-    if (!row.runs_here()) {
+    if (!row.path || !row.runs_here()) {
       continue;
     }
     for (const auto &[text, last] : texts) {
       SCOPED_TRACE(text);
       uint32_t seen = 0xDEADBEEF;
-      const int reason =
-          tarnel::row(row.id).function(text.c_str(), key.data(), kSampleUid, last, &seen);
+      const int reason = row.call(text.c_str(), key.data(), kSampleUid, last, &seen);
       EXPECT_EQ((Verdict{reason, seen}), verify(text, key, kSampleUid, last));
     }
   }
@@ -164,7 +163,7 @@ TEST(Verify, EveryRowReadsEveryByteInEveryPosition) {
   const Block key = tarnel_test::kSampleKey;
   const std::string token = tarnel_test::kSampleToken;
   const std::string letters = "cbdefghijklnrtuvCBDEFGHIJKLNRTUV";
-  for (const auto &row : tarnel_test::kVerifyPaths) {
+  for (const auto &row : tarnel_test::kVerify) {
     SCOPED_TRACE(row.name);
     if (!row.runs_here()) {
       continue;
@@ -176,8 +175,7 @@ TEST(Verify, EveryRowReadsEveryByteInEveryPosition) {
         const size_t letter = letters.find(text[at]);
         const bool same = letter != std::string::npos && letters[letter % 16] == token[at];
         uint32_t seen = 0;
-        const int reason =
-            tarnel::row(row.id).function(text.c_str(), key.data(), kSampleUid, 41U << 8, &seen);
+        const int reason = row.call(text.c_str(), key.data(), kSampleUid, 41U << 8, &seen);
         if (letter == std::string::npos ? reason != TARNEL_MALFORMED
                                         : (reason == TARNEL_ACCEPTED) != same) {
           ADD_FAILURE() << "byte 0x" << std::hex << byte << " at " << std::dec << at << ": reason "
@@ -216,7 +214,7 @@ TEST(Verify, EveryRowDecodesEveryLetterInEveryPosition) {
     blocks.push_back(block);
   }
   ASSERT_EQ(std::count(met.begin(), met.end(), false), 0) << "a letter missing somewhere";
-  for (const auto &row : tarnel_test::kVerifyPaths) {
+  for (const auto &row : tarnel_test::kVerify) {
     SCOPED_TRACE(row.name);
     if (!row.runs_here()) {
       continue;
@@ -225,8 +223,7 @@ TEST(Verify, EveryRowDecodesEveryLetterInEveryPosition) {
       const Block &b = blocks[i];
       const uint32_t expected = ((b[7] & 0x7FU) << 8 | b[6]) << 8 | b[11];
       uint32_t seen = 0;
-      const int reason =
-          tarnel::row(row.id).function(tokens[i].c_str(), key.data(), b.data(), 0, &seen);
+      const int reason = row.call(tokens[i].c_str(), key.data(), b.data(), 0, &seen);
       EXPECT_EQ((Verdict{reason, seen}), (Verdict{TARNEL_ACCEPTED, expected})) << tokens[i];
     }
   }
@@ -237,17 +234,16 @@ TEST(Verify, EveryRowDecodesEveryLetterInEveryPosition) {
 TEST(Verify, EveryPathGivesTheSameVerdicts) {
   const Block key = tarnel_test::kSampleKey;
   const uint8_t other_uid[TARNEL_UID_SIZE] = {};
-  for (const auto &parse : tarnel_test::kPaths) {
-    for (const auto &crc : tarnel_test::kCrc16Paths) {
+  for (const auto &parse : tarnel_test::kParse) {
+    for (const auto &crc : tarnel_test::kCrc16) {
       SCOPED_TRACE(parse.name + " with " + crc.name);
       if (!parse.runs_here() || !crc.runs_here()) {
         continue;
       }
       const auto run = [&](const uint8_t *uid, uint32_t last) {
         uint32_t seen = 0xDEADBEEF;
-        const int reason =
-            tarnel::verify_block(last, tarnel::row(parse.id).function, tarnel::row(crc.id).function,
-                                 tarnel_test::kSampleToken, key.data(), uid, &seen);
+        const int reason = tarnel::verify_block(last, parse.call, crc.call,
+                                                tarnel_test::kSampleToken, key.data(), uid, &seen);
         return Verdict{reason, seen};
       };
       EXPECT_EQ(run(kSampleUid, 41U << 8), (Verdict{TARNEL_ACCEPTED, kSampleSeen}));
