@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-FileCopyrightText: 2027 The inspect-token developers
 # SPDX-License-Identifier: MIT
-# The disassembly checks' controls: each check, fed a listing that holds
-# one fault of each kind it must find (fixtures/faults.listing: a jne
-# behind a bnd prefix, aarch64's b.ne, cbz and tbnz, a vector register
-# spilled, a VEX instruction outside an AVX2 path), must fail and name each
-# one, and must not name the stack protector's branch, which it allows.
+# The disassembly checks' controls: each check, fed a listing and a
+# symbol list that hold the faults it must find (fixtures/faults.listing
+# and faults.symbols), must fail and name each one, and must not name what
+# it allows. Among them: a jne behind a bnd prefix in a function that a
+# row's function calls, aarch64's b.ne, cbz and tbnz, a vector register
+# spilled, a VEX instruction outside an AVX2 row, a row's function missing
+# from the library; allowed, the stack protector's branch, the burner's
+# loop and the spills of rows that burn their frames.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 objdump=$here/fixtures/listing_objdump.sh
@@ -31,10 +34,19 @@ expect() {
   done
   [ "$failed" -eq 0 ] && echo "ok   $name: fails, naming each fault"
 }
-out=$("$here/check_no_branches.sh" "$objdump" fixture '<tarnel::(aes_ni|armv8)_decrypt\(' 2 2>&1)
-expect no_branches "$out" $? "jne 1014" "b.ne" "cbz" "tbnz" "!jne    1010"
-out=$("$here/check_no_spills.sh" "$objdump" fixture 2>&1)
-expect no_spills "$out" $? "movaps %xmm3,(%rsp)" "!movups %xmm1,(%rsp)"
-out=$("$here/check_instruction_sets.sh" "$objdump" fixture 2>&1)
-expect instruction_sets "$out" $? "vpxor  %xmm0,%xmm0,%xmm0" "!decode_avx2"
+symbols=$here/fixtures/faults.symbols
+out=$("$here/check_no_branches.sh" "$objdump" fixture "$symbols" 2>&1)
+expect no_branches "$out" $? "jne 1118" "b.ne" "cbz" "tbnz" "jae" "!jne    1114" "!tarnel_burn_stack" \
+  "!portable_decrypt"
+out=$("$here/check_no_spills.sh" "$objdump" fixture "$symbols" 2>&1)
+expect no_spills "$out" $? "movaps %xmm3,(%rsp)" "%xmm17" "decode_ssse3<" "!movups %xmm1,(%rsp)" \
+  "!movaps %xmm2,(%rsp)" "!movups %xmm0,(%rcx)"
+out=$("$here/check_instruction_sets.sh" "$objdump" fixture "$symbols" 2>&1)
+expect instruction_sets "$out" $? "vpxor  %xmm0,%xmm0,%xmm0" "vmovdqu (%rsi)" "pxor   %xmm2,%xmm2" \
+  "crc16_portable(unsigned char const*, unsigned long): aesdec" \
+  "crc16_portable(unsigned char const*, unsigned long): pclmullqlqdq" \
+  "parse_ssse3<(tarnel::aes_ni::Schedule)1>(char const*, unsigned char const*, unsigned char*): aeskeygenassist" \
+  "Ssse3Assist runs no aeskeygenassist" "Ssse3Enclast runs no aesenclast" \
+  "Ssse3Enclast runs aeskeygenassist" "decode_ssse3<" "!decode_avx2" "!Avx2Assist" "!Avx2Enclast" \
+  "!tarnel_burn_stack" "!crc16_pclmul"
 exit "$failed"

@@ -2,88 +2,96 @@
 # SPDX-FileCopyrightText: 2026 The inspect-token developers
 # SPDX-License-Identifier: MIT
 # Reads the disassembly of the x86-64 library and fails where a function
-# runs an instruction set that its path does not promise:
+# runs an instruction set that the rows of the tables reaching it
+# (disassembly.awk) do not all need, each row by what it needs and
+# prefers:
 #
-# - a VEX or EVEX instruction outside the AVX2 paths: the rest of the
-#   library runs on CPUs without AVX, where it would be SIGILL.
-# - a legacy-SSE vector instruction inside an AVX2 path: each switch
-#   between the two encodings, with the upper halves dirty, costs a state
-#   transition on Intel's CPUs (or a false dependency on every later one).
-# - AESKEYGENASSIST outside the AES-NI backend and the paths of its own
-#   schedule, and a path of either schedule without its instruction: the
-#   schedules are chosen by vendor, and AESKEYGENASSIST is slow on Intel's.
-# - PCLMULQDQ outside the checksum's carry-less path and tarnel_verify's
-#   fused paths, which need it: a CPU may have AES-NI without it.
-# Usage: check_instruction_sets.sh OBJDUMP LIBRARY
+# - a VEX or EVEX instruction outside the code of rows that need AVX2:
+#   the rest of the library runs on CPUs without AVX, where it would be
+#   SIGILL. PCLMULQDQ and the AES instructions likewise, outside rows that
+#   need them: a CPU may have AES-NI without PCLMULQDQ.
+# - a legacy-SSE vector instruction in the code of a row that needs AVX2:
+#   each switch between the two encodings, with the upper halves dirty,
+#   costs a state transition on Intel's CPUs (or a false dependency on
+#   every later one).
+# - AESKEYGENASSIST outside an AES backend's code and the rows that
+#   prefer an AMD CPU, and a row of either key schedule without its
+#   instruction: a row that prefers AMD's CPUs runs AESKEYGENASSIST, fast
+#   there and slow on Intel's; the row that every other CPU gets in its
+#   place (the next with the same needs) runs AESENCLAST and not it.
+# Usage: check_instruction_sets.sh OBJDUMP LIBRARY SYMBOLS
 set -euo pipefail
-objdump=$1
-library=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
-listing=$("$objdump" -d -C --no-show-raw-insn "$library")
-report=$(awk '
-  /^[0-9a-f]+ <.*>:$/ {
-    name = substr($0, index($0, "<"), length($0) - index($0, "<"))
-    avx = (name ~ /avx2?[<(>]/)
-    assist = (name ~ /\(tarnel::aes_ni::Schedule\)0>/)
-    enclast = (name ~ /\(tarnel::aes_ni::Schedule\)1>/)
-    backend = (name ~ /tarnel::aes_ni_decrypt\(/)
-    carryless = (name ~ /tarnel::crc16_pclmul\(|tarnel::verify_avx2</)
-    if (carryless) { carryless_count++ }
-    if (assist || enclast) { schedules[name] = assist ? "aeskeygenassist" : "aesenclast"; seen[name] = 0 }
-    if (avx) { avx_count++ }
+report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
+  function has(list, feature) { return ("," list ",") ~ ("," feature ",") }
+  $1 == "E" {
+    if ($6 ~ /never/) { next }
+    if (!$9) { print "missing: " $3 " " $4 " (" $5 "): " $10; next }
+    entries[++count] = $2
+    table[$2] = $3; name[$2] = $4; role[$2] = $5; needs[$2] = $6; prefers[$2] = $7
     next
   }
-  name == "" || NF == 0 { next }
-  {
-    line = $0
-    sub(/^ *[0-9a-f]+:[ \t]*/, "", line)
-    # The mnemonic past any prefix that objdump prints before it: bnd
-    # (MPX, and branch marks under CET), notrack, rep and lock, segments,
-    # data16.
-    while (line ~ /^(bnd|notrack|rep|repz|repe|repnz|repne|lock|cs|ds|es|ss|fs|gs|data16|addr32)[ \t]+/) {
-      sub(/^[a-z0-9]+[ \t]+/, "", line)
+  $1 == "R" {
+    if (!($2 in needs)) { next }
+    e = $2; f = $3
+    reaches[e, f] = 1
+    rows[f] = rows[f] ? rows[f] ", " name[e] : name[e]
+    reached[f] = 1
+    for (k = split("avx2 aesni pclmul", fs, " "); k > 0; k--) {
+      if (!has(needs[e], fs[k])) { lacks[f, fs[k]] = 1 } else { wants[f, fs[k]] = 1 }
     }
-    n = split(line, parts, /[ \t]+/)
-    mnemonic = parts[1]
+    if (table[e] == "AesBackend" || has(prefers[e], "amd")) { assist_ok[f] = 1 }
+    next
+  }
+  $1 == "I" {
+    f = $2; mnemonic = $4; line = $5
     vector = (line ~ /%[xyz]mm[0-9]/)
-    if (!avx && (mnemonic ~ /^vzero/ || (vector && mnemonic ~ /^v/))) {
-      print "vex: " name ": " line
+    avx = reached[f] && !((f, "avx2") in lacks)
+    if (!avx && (mnemonic ~ /^vzero/ || (vector && mnemonic ~ /^v/))) { print "vex: " f ": " line }
+    if ((f, "avx2") in wants && vector && mnemonic !~ /^v/) { print "sse: " f ": " line }
+    if (mnemonic ~ /^v?aes/ && !(reached[f] && !((f, "aesni") in lacks))) { print "aes: " f ": " line }
+    if (mnemonic ~ /^v?pclmul/ && !(reached[f] && !((f, "pclmul") in lacks))) { print "pclmul: " f ": " line }
+    if (mnemonic ~ /^v?aeskeygenassist$/) {
+      if (!(f in assist_ok)) { print "assist: " f ": " line }
+      assist[f] = 1
     }
-    if (avx && vector && mnemonic !~ /^v/) {
-      print "sse: " name ": " line
-    }
-    if (mnemonic ~ /^v?aeskeygenassist$/ && !assist && !backend) {
-      print "assist: " name ": " line
-    }
-    if (name in schedules && mnemonic ~ ("^v?" schedules[name] "$")) { seen[name]++ }
-    if (mnemonic ~ /^v?pclmul/ && !carryless) { print "pclmul: " name ": " line }
+    if (mnemonic ~ /^v?aesenclast$/) { enclast[f] = 1 }
+  }
+  # Whether entry e reaches a function that runs what runs[] marks.
+  function reaches_any(e, marks,   f) {
+    for (f in reached) { if ((e, f) in reaches && f in marks) { return 1 } }
+    return 0
   }
   END {
-    for (f in schedules) {
-      paths++
-      if (seen[f] == 0) { print "schedule: " f " has no " schedules[f] }
+    for (i = 1; i <= count; i++) {
+      e = entries[i]
+      if (role[e] != "function" || !has(prefers[e], "amd")) { continue }
+      schedules++
+      if (!reaches_any(e, assist)) { print "schedule: " table[e] " " name[e] " runs no aeskeygenassist" }
+      other = 0
+      for (j = i + 1; j <= count && !other; j++) {
+        o = entries[j]
+        if (table[o] == table[e] && role[o] == "function" && needs[o] == needs[e] && !has(prefers[o], "amd")) { other = o }
+      }
+      if (!other) { print "schedule: " table[e] " " name[e] " has no row for the other CPUs"; continue }
+      if (!reaches_any(other, enclast)) { print "schedule: " table[other] " " name[other] " runs no aesenclast" }
+      if (reaches_any(other, assist)) { print "schedule: " table[other] " " name[other] " runs aeskeygenassist" }
     }
-    print "avx " avx_count + 0
-    print "paths " paths + 0
-    print "carryless " carryless_count + 0
+    for (f in reached) { functions++ }
+    print "functions " functions + 0
+    print "schedules " schedules + 0
   }
-' <<<"$listing")
+')
 
-avx=$(sed -n 's/^avx //p' <<<"$report")
-paths=$(sed -n 's/^paths //p' <<<"$report")
-carryless=$(sed -n 's/^carryless //p' <<<"$report")
-# The two AVX2 decoders and parse paths, and the four fused parse paths.
-if [ "$avx" -lt 4 ] || [ "$paths" -lt 4 ] || [ "$carryless" -lt 1 ]; then
-  echo "found $avx AVX2 functions (4 at the least), $paths fused parse paths (4) and" \
-    "$carryless carry-less checksums (1): nothing checked"
-  exit 1
-fi
 status=0
-for kind in vex:"VEX or EVEX instructions outside the AVX2 paths" \
-  sse:"legacy-SSE vector instructions in an AVX2 path" \
-  assist:"AESKEYGENASSIST outside its schedule" \
-  schedule:"a path without the instruction of its schedule" \
-  pclmul:"PCLMULQDQ outside the carry-less checksum"; do
+for kind in missing:"functions of the tables that are not in $2" \
+  vex:"VEX or EVEX instructions outside the rows that need AVX2" \
+  sse:"legacy-SSE vector instructions in a row that needs AVX2" \
+  aes:"AES instructions outside the rows that need AES-NI" \
+  pclmul:"PCLMULQDQ outside the rows that need it" \
+  assist:"AESKEYGENASSIST outside the AES backends and the rows that prefer AMD" \
+  schedule:"rows that do not run their key schedule's instruction"; do
   found=$(sed -n "s/^${kind%%:*}: //p" <<<"$report")
   if [ -n "$found" ]; then
     echo "${kind#*:}:"
@@ -91,8 +99,14 @@ for kind in vex:"VEX or EVEX instructions outside the AVX2 paths" \
     status=1
   fi
 done
+functions=$(sed -n 's/^functions //p' <<<"$report")
+schedules=$(sed -n 's/^schedules //p' <<<"$report")
+if [ "$functions" -eq 0 ]; then
+  echo "no function of the tables in $2: nothing checked"
+  status=1
+fi
 if [ "$status" -eq 0 ]; then
-  echo "each path runs its own instruction set: $avx AVX2 functions, $paths fused parse paths," \
-    "$carryless carry-less checksum"
+  echo "each function runs what its rows need: $functions functions of the tables," \
+    "$schedules rows that prefer AESKEYGENASSIST with the rows in their place"
 fi
 exit "$status"

@@ -15,46 +15,48 @@
 #   which nothing in the library clears, so that a secret held there
 #   would stay after the call.
 #
-# Left out of the first: BearSSL's bitsliced AES and the portable backend
-# that runs it, which keep their state in their frames by design (their
-# caller burns those frames), and the baseline decoder, whose code for a
-# text's last, partial chunk clang spills at -O3: shift counts and masks
-# that follow the text's length, which is public. What it leaves is
-# compared at every length by the residue test. And tarnel_verify's
-# verdict on the chosen paths, whose block lies in its frame by design
-# (the paths write it there), which it wipes and its caller burns.
-# Usage: check_no_spills.sh OBJDUMP LIBRARY
+# Left out of the first: the code of rows that burn their frames (the
+# tables' BURN, disassembly.awk), which keep state there by design and
+# whose burn overwrites it: the portable backend, BearSSL's bitsliced AES
+# that it runs, and tarnel_verify's verdict, whose block lies in its frame
+# (the paths write it there). What they leave is measured by the residue
+# test. And the baseline decoder's row, whose code for a text's last,
+# partial chunk clang spills at -O3: shift counts and masks that follow
+# the text's length, which is public; the residue test compares what it
+# leaves at every length.
+# Usage: check_no_spills.sh OBJDUMP LIBRARY SYMBOLS
 set -euo pipefail
-objdump=$1
-library=$2
+here=$(cd "$(dirname "$0")" && pwd)
 
-listing=$("$objdump" -d -C --no-show-raw-insn "$library")
-report=$(awk '
+report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
   function reset(   r) { for (r in zero) delete zero[r] }
-  /^[0-9a-f]+ <.*>:$/ {
-    on = ($0 ~ /tarnel/ && $0 !~ /tarnel::portable_decrypt\(/)
-    spills = ($0 !~ /decode_without_residue<|decode_baseline<|tarnel::verify_block\(/)
-    if (on) { count++; name = substr($0, 1, length($0) - 1); reset() }
+  $1 == "E" {
+    if ($6 ~ /never/) { next }
+    if (!$9) { print "missing: " $3 " " $4 " (" $5 "): " $10 }
+    burns[$2] = $8 > 0
     next
   }
-  on && NF == 0 { on = 0 }
-  !on { next }
+  $1 == "R" {
+    if (!($2 in burns)) { next }
+    reached[$3] = 1
+    if (!burns[$2]) { unburned[$3] = 1 }
+    next
+  }
+  $1 == "F" {
+    name = $2
+    on = name ~ /tarnel/ || name in reached
+    spills = !(name in reached) || name in unburned
+    if (on) { count++; reset() }
+    next
+  }
+  $1 != "I" || !on { next }
   {
-    line = $0
-    sub(/^ *[0-9a-f]+:[ \t]*/, "", line)
-    # The mnemonic past any prefix that objdump prints before it: bnd
-    # (MPX, and branch marks under CET), notrack, rep and lock, segments,
-    # data16.
-    while (line ~ /^(bnd|notrack|rep|repz|repe|repnz|repne|lock|cs|ds|es|ss|fs|gs|data16|addr32)[ \t]+/) {
-      sub(/^[a-z0-9]+[ \t]+/, "", line)
-    }
-    sub(/[ \t]*#.*$/, "", line)
+    mnemonic = $4
+    line = $5
     if (line ~ /%k[0-7]([^0-9]|$)|%[xyz]mm(1[6-9]|2[0-9]|3[01])([^0-9]|$)/) {
       print "wide: " name ": " line
     }
     # The operands, AT&T order: the destination is the last.
-    n = split(line, parts, /[ \t]+/)
-    mnemonic = parts[1]
     operands = substr(line, length(mnemonic) + 1)
     gsub(/[ \t]/, "", operands)
     stack = (operands ~ /\(%r[sb]p/)
@@ -74,17 +76,21 @@ report=$(awk '
       if (spills && !zero[reg]) { print "spill: " name ": " line }
     }
   }
-  END { print "count " count }
-' <<<"$listing")
+  END { print "count " count + 0 }
+')
 
 count=$(sed -n 's/^count //p' <<<"$report")
-# The AES-NI backend, the four fused paths, the decoders, the encoder and
-# the checksum at the least.
-if [ "${count:-0}" -lt 12 ]; then
-  echo "found ${count:-0} of the library's functions (12 at the least): nothing checked"
-  exit 1
-fi
 status=0
+missing=$(sed -n 's/^missing: //p' <<<"$report")
+if [ -n "$missing" ]; then
+  echo "functions of the tables that are not in $2:"
+  echo "$missing"
+  status=1
+fi
+if [ "$count" -eq 0 ]; then
+  echo "none of the library's functions in $2: nothing checked"
+  status=1
+fi
 spills=$(sed -n 's/^spill: //p' <<<"$report")
 if [ -n "$spills" ]; then
   echo "vector registers to or from the stack:"
