@@ -1,11 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Fuzzes the six codec operations on arbitrary bytes, with checks that can
-// fail: nothing written past the output, the decoders give the reference
-// decoders' bytes and ignore case, ModHex encoding round-trips, tarnel_parse
-// and every AES backend and parse path this CPU can run (through the
-// library's internal seams, as every decoder path is) agree with Nettle, tarnel_crc16 with the
-// bitwise definition, tarnel_verify with a verdict worked out apart.
+// Fuzzes the six codec operations on arbitrary bytes, each public function
+// and every row of every table that this CPU runs (through the library's
+// internal seams, backends.h), with checks that can fail: nothing written
+// past the output, the decoders give the reference decoders' bytes and
+// ignore case, ModHex encoding round-trips, the backends and the parse
+// paths agree with Nettle, the checksum's with the bitwise definition,
+// tarnel_verify's with a verdict worked out apart.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -58,10 +59,10 @@ constexpr size_t kRecordSize = kUidAt + TARNEL_UID_SIZE + 4;
 
 namespace {
 
-// tarnel_verify and each of its paths on token against the record at
-// data, checked against the verdict worked out here from Nettle and RFC
-// 1662's bitwise CRC.
-void check_verify(const char *token, const uint8_t *data) {
+// A row of tarnel_verify's (the public function or a path) on token
+// against the record at data, checked against the verdict worked out here
+// from Nettle and RFC 1662's bitwise CRC.
+void check_verify(tarnel::VerifyFunction verify, const char *token, const uint8_t *data) {
   const uint8_t *key = data;
   const uint8_t *uid = data + kUidAt;
   uint32_t last = 0;
@@ -89,11 +90,20 @@ void check_verify(const char *token, const uint8_t *data) {
       want_seen = now;
     }
   }
-  for (const auto &v : tarnel_test::kVerify) {
-    if (v.runs_here()) {
-      uint32_t seen[2] = {0xDEADBEEF, kCanary};
-      require(v.call(token, key, uid, last, seen) == want);
-      require(seen[0] == want_seen && seen[1] == kCanary);
+  uint32_t seen[2] = {0xDEADBEEF, kCanary};
+  require(verify(token, key, uid, last, seen) == want);
+  require(seen[0] == want_seen && seen[1] == kCanary);
+}
+
+template <typename Function>
+using Rows = std::vector<tarnel_test::Callable<Function>>;
+
+// Each row that this CPU runs.
+template <typename Function, typename Body>
+void each_here(const Rows<Function> &rows, Body body) {
+  for (const auto &row : rows) {
+    if (row.runs_here()) {
+      body(row.call);
     }
   }
 }
@@ -104,14 +114,85 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The input as a NUL-terminated text; an inner NUL ends it early.
   std::vector<char> text(data, data + size);
   text.push_back('\0');
-  const size_t n = size == 0 ? 0 : data[0] % (size / 2 + 3);
-  for (const auto &d : tarnel_test::kDecoders) {
-    if (d.runs_here()) {
-      check_decoder(d.call, d.alphabet, text, n);
-    }
-  }
 
-  // Encoding: exactly 2n + 1 characters, decoding back to the input.
+  // A 32-character token and a 16-byte key cut from the input, for the
+  // backends and the parse paths.
+  const bool keyed = size >= TARNEL_TOKEN_LENGTH + TARNEL_KEY_SIZE;
+  char token[TARNEL_TOKEN_LENGTH + 1] = {};
+  std::memcpy(token, data, keyed ? TARNEL_TOKEN_LENGTH : 0);
+  const uint8_t *key = data + TARNEL_TOKEN_LENGTH;
+  const tarnel_test::Block expected =
+      keyed ? tarnel_test::decrypt_token(token, key) : tarnel_test::Block{};
+  uint8_t plain[TARNEL_BLOCK_SIZE + 1];
+  const auto check_plain = [&](auto decrypt) {
+    plain[TARNEL_BLOCK_SIZE] = kCanary;
+    decrypt();
+    require(plain[TARNEL_BLOCK_SIZE] == kCanary);
+    require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
+  };
+
+  // Every row of every table, each with its own checks.
+  tarnel_test::for_each_table(tarnel_test::Overloaded{
+      [&](const Rows<tarnel::BlockFunction> &backends) {
+        if (!keyed) {
+          return;
+        }
+        const std::vector<uint8_t> cipher =
+            tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
+        each_here(backends, [&](tarnel::BlockFunction decrypt) {
+          check_plain([&] { decrypt(plain, cipher.data(), key); });
+        });
+      },
+      [&](const Rows<tarnel::ParseFunction> &parses) {
+        if (keyed) {
+          each_here(parses, [&](tarnel::ParseFunction parse) {
+            check_plain([&] { parse(token, key, plain); });
+          });
+        }
+      },
+      [&](const Rows<tarnel_test::Decoder> &decoders) {
+        const size_t n = size == 0 ? 0 : data[0] % (size / 2 + 3);
+        for (const auto &d : decoders) {
+          if (d.runs_here()) {
+            check_decoder(d.call, d.alphabet, text, n);
+          }
+        }
+      },
+      // The checksum against the bitwise definition.
+      [&](const Rows<tarnel::Crc16Function> &checksums) {
+        const uint16_t fcs = tarnel_test::fcs16_bitwise(data, size);
+        each_here(checksums, [&](tarnel::Crc16Function crc) { require(crc(data, size) == fcs); });
+      },
+      // The input's bytes as a text, then as ModHex letters of either
+      // case, then as a block made into a token under a key from the
+      // input, with a uid and a last counter from it too.
+      [&](const Rows<tarnel::VerifyFunction> &verifies) {
+        if (size < kRecordSize) {
+          return;
+        }
+        char letters[TARNEL_TOKEN_LENGTH + 1];
+        for (size_t i = 0; i < TARNEL_TOKEN_LENGTH; ++i) {
+          letters[i] = "cbdefghijklnrtuvCBDEFGHIJKLNRTUV"[data[i] % 32];
+        }
+        letters[TARNEL_TOKEN_LENGTH] = '\0';
+        tarnel_test::Block block{};
+        std::memcpy(block.data(), data + TARNEL_KEY_SIZE, TARNEL_BLOCK_SIZE);
+        if ((data[0] & 1U) != 0) {  // half of them with the record's uid
+          std::memcpy(block.data(), data + kUidAt, TARNEL_UID_SIZE);
+        }
+        tarnel_test::Block record_key{};
+        std::memcpy(record_key.data(), data, TARNEL_KEY_SIZE);
+        const std::string made = tarnel_test::make_token(record_key, tarnel_test::with_crc(block));
+        each_here(verifies, [&](tarnel::VerifyFunction verify) {
+          check_verify(verify, text.data(), data);
+          check_verify(verify, letters, data);
+          check_verify(verify, made.c_str(), data);
+        });
+      },
+  });
+
+  // Encoding, which has no paths: exactly 2n + 1 characters, decoding back
+  // to the input.
   std::vector<char> encoded(2 * size + 2, '#');
   tarnel_modhex_encode(encoded.data(), data, size);
   require(encoded[2 * size] == '\0' && encoded[2 * size + 1] == '#');
@@ -120,64 +201,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   tarnel_modhex_decode(decoded.data(), encoded.data(), size);
   require(decoded[size] == kCanary);
   require(std::memcmp(decoded.data(), data, size) == 0);
-
-  // Parsing: a 32-character token and a 16-byte key cut from the input.
-  if (size >= TARNEL_TOKEN_LENGTH + TARNEL_KEY_SIZE) {
-    char token[TARNEL_TOKEN_LENGTH + 1];
-    std::memcpy(token, data, TARNEL_TOKEN_LENGTH);
-    token[TARNEL_TOKEN_LENGTH] = '\0';
-    const uint8_t *key = data + TARNEL_TOKEN_LENGTH;
-    uint8_t plain[TARNEL_BLOCK_SIZE + 1];
-    const tarnel_test::Block expected = tarnel_test::decrypt_token(token, key);
-
-    const std::vector<uint8_t> cipher =
-        tarnel_test::reference_decode(tarnel_test::kModhexAlphabet, token, TARNEL_BLOCK_SIZE);
-    for (const auto &b : tarnel_test::kBackends) {
-      if (b.runs_here()) {
-        plain[TARNEL_BLOCK_SIZE] = kCanary;
-        b.call(plain, cipher.data(), key);
-        require(plain[TARNEL_BLOCK_SIZE] == kCanary);
-        require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
-      }
-    }
-    for (const auto &p : tarnel_test::kParse) {
-      if (p.runs_here()) {
-        plain[TARNEL_BLOCK_SIZE] = kCanary;
-        p.call(token, key, plain);
-        require(plain[TARNEL_BLOCK_SIZE] == kCanary);
-        require(std::memcmp(plain, expected.data(), TARNEL_BLOCK_SIZE) == 0);
-      }
-    }
-  }
-
-  // The checksum, public and on each path, against the bitwise definition.
-  const uint16_t fcs = tarnel_test::fcs16_bitwise(data, size);
-  for (const auto &c : tarnel_test::kCrc16) {
-    if (c.runs_here()) {
-      require(c.call(data, size) == fcs);
-    }
-  }
-
-  // Verifying: the input's bytes as a text, then as ModHex letters of
-  // either case, then as a block made into a token under a key from the
-  // input, with a uid and a last counter from it too.
-  if (size >= kRecordSize) {
-    check_verify(text.data(), data);
-    char letters[TARNEL_TOKEN_LENGTH + 1];
-    for (size_t i = 0; i < TARNEL_TOKEN_LENGTH; ++i) {
-      letters[i] = "cbdefghijklnrtuvCBDEFGHIJKLNRTUV"[data[i] % 32];
-    }
-    letters[TARNEL_TOKEN_LENGTH] = '\0';
-    check_verify(letters, data);
-    tarnel_test::Block plain{};
-    std::memcpy(plain.data(), data + TARNEL_KEY_SIZE, TARNEL_BLOCK_SIZE);
-    if ((data[0] & 1U) != 0) {  // half of them with the record's uid
-      std::memcpy(plain.data(), data + kUidAt, TARNEL_UID_SIZE);
-    }
-    tarnel_test::Block key{};
-    std::memcpy(key.data(), data, TARNEL_KEY_SIZE);
-    const std::string made = tarnel_test::make_token(key, tarnel_test::with_crc(plain));
-    check_verify(made.c_str(), data);
-  }
   return 0;
 }

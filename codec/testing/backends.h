@@ -147,6 +147,31 @@ std::string table_name() {
   return "";
 }
 
+// The harnesses' rows of each table, found from the type of its rows'
+// numbers: a table with none does not compile in for_each_table.
+inline const auto &callables(tarnel::AesBackend) { return kBackends; }
+inline const auto &callables(tarnel::ParsePath) { return kParse; }
+inline const auto &callables(tarnel::DecodePath) { return kDecoders; }
+inline const auto &callables(tarnel::Crc16Path) { return kCrc16; }
+inline const auto &callables(tarnel::VerifyPath) { return kVerify; }
+
+// body(rows) for the rows of each table of the list, in its order: body
+// overloaded on the rows' function types, one for each table's, so that a
+// harness without one for a new table does not compile.
+template <typename Body>
+void for_each_table(Body body) {
+  [&]<typename... Ids>(TableTypes<Ids...>) { (body(callables(Ids{})), ...); }(Tables{});
+}
+
+// One callable of several lambdas, each taking its own rows: for
+// for_each_table.
+template <typename... Lambdas>
+struct Overloaded : Lambdas... {
+  using Lambdas::operator()...;
+};
+template <typename... Lambdas>
+Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
+
 // body(std::integral_constant<Id, id>{}) for each row id of Id's table, in
 // order: for code that takes a row's number as a constant (a template
 // argument).

@@ -257,14 +257,17 @@ bool verdicts_of_secret_records(Verify verify) {
 
 // expect_reports for each row that this CPU runs, named prefix, the
 // row's name, then what; the others skipped, saying so.
-template <typename Rows, typename Body>
-void each_row(const Rows &rows, const char *prefix, const char *what, Body body) {
+template <typename Function>
+using Rows = std::vector<tarnel_test::Callable<Function>>;
+
+template <typename Function, typename Body>
+void each_row(const Rows<Function> &rows, const char *prefix, const char *what, Body body) {
   for (const auto &row : rows) {
     const std::string name = prefix + row.name + what;
     if (row.runs_here()) {
       expect_reports(name.c_str(), false, [&] { return body(row); });
     } else {
-      std::printf("skip %s: not available on this CPU\n", name.c_str());
+      std::printf("skip %s: %s\n", name.c_str(), row.why.c_str());
     }
   }
 }
@@ -276,23 +279,36 @@ int main() {
   }
   expect_reports("control: table lookup of a secret byte", true, table_lookup_of_a_secret);
   expect_reports("control: branch on a secret byte", true, branch_on_a_secret);
-  each_row(tarnel_test::kDecoders, "decoder ", ", every length of every secret text",
-           [](const auto &d) { return decoder_over_secret_texts(d.call, d.alphabet); });
   expect_reports("the lane hex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_hex_decode, tarnel_test::kHexAlphabet);
   });
   expect_reports("the lane ModHex decoder, every length of every secret text", false, [] {
     return decoder_over_secret_texts(lane_modhex_decode, tarnel_test::kModhexAlphabet);
   });
-  each_row(tarnel_test::kParse, "parse ", ", key and token secret",
-           [](const auto &p) { return parse_of_secret_tokens(p.call); });
-  each_row(tarnel_test::kBackends, "backend ", ", key bytes secret",
-           [](const auto &b) { return backend_under_a_secret_key(b.call); });
-  each_row(tarnel_test::kCrc16, "checksum ", ", every length, every byte secret",
-           [](const auto &p) { return crc16_of_secret_bytes(p.call); });
+  // Every row of every table, each with the secrets it takes.
+  tarnel_test::for_each_table(tarnel_test::Overloaded{
+      [](const Rows<tarnel::BlockFunction> &backends) {
+        each_row(backends, "backend ", ", key bytes secret",
+                 [](const auto &b) { return backend_under_a_secret_key(b.call); });
+      },
+      [](const Rows<tarnel::ParseFunction> &parses) {
+        each_row(parses, "parse ", ", key and token secret",
+                 [](const auto &p) { return parse_of_secret_tokens(p.call); });
+      },
+      [](const Rows<tarnel_test::Decoder> &decoders) {
+        each_row(decoders, "decoder ", ", every length of every secret text",
+                 [](const auto &d) { return decoder_over_secret_texts(d.call, d.alphabet); });
+      },
+      [](const Rows<tarnel::Crc16Function> &checksums) {
+        each_row(checksums, "checksum ", ", every length, every byte secret",
+                 [](const auto &c) { return crc16_of_secret_bytes(c.call); });
+      },
+      [](const Rows<tarnel::VerifyFunction> &verifies) {
+        each_row(verifies, "verify ", ", key, uid and last secret",
+                 [](const auto &v) { return verdicts_of_secret_records(v.call); });
+      },
+  });
   expect_reports("tarnel_modhex_encode, block secret", false, modhex_encode_of_a_secret_block);
-  each_row(tarnel_test::kVerify, "verify ", ", key, uid and last secret",
-           [](const auto &v) { return verdicts_of_secret_records(v.call); });
   each_row(
       tarnel_test::kParse, "tarnel_verify's verdict on parse ", ", key, uid and last secret",
       [](const auto &p) {

@@ -88,9 +88,7 @@ for row in "${builds[@]}"; do
   start=$SECONDS
   echo "flag_builds: $name: $compiler $type $cxxflags $cache"
   if cmake "${args[@]}" >"$dir.log" 2>&1 &&
-    cmake --build "$dir" --target tarnel_static codec_tests residue_test decode_bounds_test stack_need_test burn_test \
-      threads_test $(grep -q '^VALGRIND:FILEPATH=/' "$dir/CMakeCache.txt" && echo constant_flow_test) \
-      -j "$(nproc)" >>"$dir.log" 2>&1 &&
+    cmake --build "$dir" --target tarnel_static codec_checks -j "$(nproc)" >>"$dir.log" 2>&1 &&
     ctest --test-dir "$dir/codec" --output-on-failure -j "$(nproc)" --no-tests=error >>"$dir.log" 2>&1; then
     echo "flag_builds: $name passed in $((SECONDS - start)) s ($(grep -Eo '[0-9]+% tests passed.*' "$dir.log" | tail -1))"
   else

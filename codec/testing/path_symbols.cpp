@@ -32,9 +32,9 @@ struct Feature {
   const char *name;
 };
 constexpr Feature kFeatures[] = {
-    {tarnel::kCpuAesNi, "aesni"},   {tarnel::kCpuAvx2, "avx2"},
-    {tarnel::kCpuAmd, "amd"},       {tarnel::kCpuArmv8Aes, "armv8aes"},
-    {tarnel::kCpuSsse3, "ssse3"},   {tarnel::kCpuPclmul, "pclmul"},
+    {tarnel::kCpuAesNi, "aesni"},      {tarnel::kCpuAvx2, "avx2"},
+    {tarnel::kCpuAmd, "amd"},          {tarnel::kCpuArmv8Aes, "armv8aes"},
+    {tarnel::kCpuSsse3, "ssse3"},      {tarnel::kCpuPclmul, "pclmul"},
     {tarnel::kCpuArmv8Pmull, "pmull"}, {tarnel::kCpuNever, "never"},
 };
 
