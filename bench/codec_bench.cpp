@@ -30,6 +30,7 @@
 #include "report.h"
 #include "tarnel.h"
 #include "test_support.h"
+#include "verify.h"
 
 #if defined(__x86_64__)
 #include "aes_ni.h"
@@ -96,6 +97,12 @@ void crc16_path_long(const Inputs &in) {
 void verify(const Inputs &in) {
   uint32_t seen = 0;
   g_out[0] = static_cast<uint8_t>(tarnel_verify(in.token, in.key, kUid, kLast, &seen));
+  g_out[1] = static_cast<uint8_t>(seen);
+}
+template <tarnel::VerifyPath path>
+void verify_path(const Inputs &in) {
+  uint32_t seen = 0;
+  g_out[0] = static_cast<uint8_t>(tarnel::row(path).function(in.token, in.key, kUid, kLast, &seen));
   g_out[1] = static_cast<uint8_t>(seen);
 }
 void validate(const Inputs &in) {
@@ -280,6 +287,11 @@ std::vector<Case> all_cases() {
 #endif
   cases.push_back({"table CRC, 1 KiB (not constant time)", table_crc16_long, true, Kind::kOther});
   cases.push_back({"token check: tarnel_verify", verify, true, Kind::kVerify});
+  tarnel_test::for_each_row<tarnel::VerifyPath>([&](auto row) {
+    constexpr auto path = decltype(row)::value;
+    cases.push_back({std::string("  path ") + tarnel::row(path).name, verify_path<path>,
+                     tarnel::available(path), Kind::kOther});
+  });
   cases.push_back({"token check: tarnel_parse + tarnel_crc16", validate, true, Kind::kVerifyLimit});
   cases.push_back({"token check: Nettle + table CRC + fold", nettle_validate, true, Kind::kOther});
   cases.push_back(

@@ -8,7 +8,8 @@
 # row's function calls, aarch64's b.ne, cbz and tbnz, a vector register
 # spilled, a VEX instruction outside an AVX2 row, a row's function missing
 # from the library; allowed, the stack protector's branch, the burner's
-# loop and the spills of rows that burn their frames.
+# loop, the spills of rows that burn their frames and of code that a row
+# whose frames are public reaches, whoever else calls it.
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 objdump=$here/fixtures/listing_objdump.sh
@@ -39,8 +40,9 @@ out=$("$here/check_no_branches.sh" "$objdump" fixture "$symbols" 2>&1)
 expect no_branches "$out" $? "jne 1118" "b.ne" "cbz" "tbnz" "jae" "!jne    1114" "!tarnel_burn_stack" \
   "!portable_decrypt"
 out=$("$here/check_no_spills.sh" "$objdump" fixture "$symbols" 2>&1)
-expect no_spills "$out" $? "movaps %xmm3,(%rsp)" "%xmm17" "decode_ssse3<" "!movups %xmm1,(%rsp)" \
-  "!movaps %xmm2,(%rsp)" "!movups %xmm0,(%rcx)"
+expect no_spills "$out" $? "movaps %xmm3,(%rsp)" "%xmm17" "decode_ssse3<" \
+  "parse_decoded<(tarnel::AesBackend)2>(char const*, unsigned char const*, unsigned char*): movdqa" \
+  "!movups %xmm1,(%rsp)" "!movaps %xmm2,(%rsp)" "!movups %xmm0,(%rcx)" "!decode_without_residue"
 out=$("$here/check_instruction_sets.sh" "$objdump" fixture "$symbols" 2>&1)
 expect instruction_sets "$out" $? "vpxor  %xmm0,%xmm0,%xmm0" "vmovdqu (%rsi)" "pxor   %xmm2,%xmm2" \
   "crc16_portable(unsigned char const*, unsigned long): aesdec" \

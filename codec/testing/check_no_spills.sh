@@ -15,15 +15,16 @@
 #   which nothing in the library clears, so that a secret held there
 #   would stay after the call.
 #
-# Left out of the first: the code of rows that burn their frames (the
-# tables' BURN, disassembly.awk), which keep state there by design and
-# whose burn overwrites it: the portable backend, BearSSL's bitsliced AES
-# that it runs, and tarnel_verify's verdict, whose block lies in its frame
-# (the paths write it there). What they leave is measured by the residue
-# test. And the baseline decoder's row, whose code for a text's last,
-# partial chunk clang spills at -O3: shift counts and masks that follow
-# the text's length, which is public; the residue test compares what it
-# leaves at every length.
+# Left out of the first, as the symbol list says (path_symbols.cpp):
+# - the code that only rows that burn their frames reach (the tables'
+#   BURN, disassembly.awk), which keeps state there by design and whose
+#   burn overwrites it: the portable backend, BearSSL's bitsliced AES that
+#   it runs, and tarnel_verify's verdict, whose block lies in its frame (the
+#   paths write it there);
+# - the code that a row whose frames hold only public values reaches: the
+#   baseline decoders, whose code for a text's last, partial chunk clang
+#   spills (shift counts and masks that follow the text's length).
+# What both leave is compared by the residue test.
 # Usage: check_no_spills.sh OBJDUMP LIBRARY SYMBOLS
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -34,18 +35,19 @@ report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
     if ($6 ~ /never/) { next }
     if (!$9) { print "missing: " $3 " " $4 " (" $5 "): " $10 }
     burns[$2] = $8 > 0
+    public[$2] = $5 == "public_spills"
     next
   }
   $1 == "R" {
     if (!($2 in burns)) { next }
     reached[$3] = 1
-    if (!burns[$2]) { unburned[$3] = 1 }
+    if (public[$2]) { public_code[$3] = 1 } else if (!burns[$2]) { unburned[$3] = 1 }
     next
   }
   $1 == "F" {
     name = $2
     on = name ~ /tarnel/ || name in reached
-    spills = !(name in reached) || name in unburned
+    spills = !(name in public_code) && (!(name in reached) || name in unburned)
     if (on) { count++; reset() }
     next
   }

@@ -1,20 +1,20 @@
 // SPDX-FileCopyrightText: 2027 The inspect-token developers
 // SPDX-License-Identifier: MIT
-// Prints the path that each operation takes on this CPU, one line:
-// "parse NAME decode NAME crc16 NAME verify NAME", for a script that runs
-// it on CPU models and checks that each took the path it is there for.
+// Prints the row that each table gives this CPU, one line, "TABLE ROW"
+// for each table in the list's order (backends.h), for a script that runs
+// it on CPU models and checks that each took the rows it is there for.
 #include <cstdio>
+#include <string>
 
-#include "crc16_paths.h"
-#include "decode_paths.h"
-#include "parse_paths.h"
-#include "verify.h"
+#include "backends.h"
 
 int main() {
-  std::printf("parse %s decode %s crc16 %s verify %s\n",
-              tarnel::row(tarnel::chosen<tarnel::ParsePath>()).name,
-              tarnel::row(tarnel::chosen<tarnel::DecodePath>()).name,
-              tarnel::row(tarnel::chosen<tarnel::Crc16Path>()).name,
-              tarnel::row(tarnel::chosen<tarnel::VerifyPath>()).name);
+  std::string line;
+  [&]<typename... Ids>(tarnel_test::TableTypes<Ids...>) {
+    ((line += (line.empty() ? "" : " ") + tarnel_test::table_name<Ids>() + " " +
+              tarnel::row(tarnel::chosen<Ids>()).name),
+     ...);
+  }(tarnel_test::Tables{});
+  std::puts(line.c_str());
   return 0;
 }

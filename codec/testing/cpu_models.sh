@@ -19,25 +19,37 @@ qemu=$(command -v qemu-x86_64) || {
   echo "qemu-x86_64 not found (Debian: apt-get install qemu-user)"
   exit 1
 }
-# Each model, and the paths it must take: a model that exposed other
-# features would pass its tests without covering the path it is here for.
+# Each model, and the row of each table it must take: a model that exposed
+# other features would pass its tests without covering the path it is here
+# for.
 models=(
-  "Haswell|parse Avx2Enclast decode Avx2 crc16 Pclmul verify Avx2Enclast"
-  "SandyBridge|parse Ssse3Enclast decode Ssse3 crc16 Pclmul verify ChosenPaths"
-  "Westmere|parse Ssse3Enclast decode Ssse3 crc16 Pclmul verify ChosenPaths"
-  "qemu64|parse DecodeThenPortable decode Baseline crc16 Portable verify ChosenPaths"
-  "max,-xsave|parse Ssse3Assist decode Ssse3 crc16 Pclmul verify ChosenPaths"
-  "max,-avx2|parse Ssse3Assist decode Ssse3 crc16 Pclmul verify ChosenPaths"
-  "max,-ssse3,-aes|parse DecodeThenPortable decode Baseline crc16 Portable verify ChosenPaths"
-  "max,-pclmulqdq|parse Avx2Assist decode Avx2 crc16 Portable verify ChosenPaths"
-  "Dhyana,+aes|parse Avx2Assist decode Avx2 crc16 Portable verify ChosenPaths"
-  "max,vendor=HygonGenuine|parse Avx2Assist decode Avx2 crc16 Pclmul verify Avx2Assist"
-  "max,vendor=CentaurHauls|parse Avx2Enclast decode Avx2 crc16 Pclmul verify Avx2Enclast"
+  "Haswell|AesBackend AesNi ParsePath Avx2Enclast DecodePath Avx2
+    Crc16Path Pclmul VerifyPath Avx2Enclast"
+  "SandyBridge|AesBackend AesNi ParsePath Ssse3Enclast DecodePath Ssse3
+    Crc16Path Pclmul VerifyPath ChosenPaths"
+  "Westmere|AesBackend AesNi ParsePath Ssse3Enclast DecodePath Ssse3
+    Crc16Path Pclmul VerifyPath ChosenPaths"
+  "qemu64|AesBackend Portable ParsePath DecodeThenPortable DecodePath Baseline
+    Crc16Path Portable VerifyPath ChosenPaths"
+  "max,-xsave|AesBackend AesNi ParsePath Ssse3Assist DecodePath Ssse3
+    Crc16Path Pclmul VerifyPath ChosenPaths"
+  "max,-avx2|AesBackend AesNi ParsePath Ssse3Assist DecodePath Ssse3
+    Crc16Path Pclmul VerifyPath ChosenPaths"
+  "max,-ssse3,-aes|AesBackend Portable ParsePath DecodeThenPortable DecodePath Baseline
+    Crc16Path Portable VerifyPath ChosenPaths"
+  "max,-pclmulqdq|AesBackend AesNi ParsePath Avx2Assist DecodePath Avx2
+    Crc16Path Portable VerifyPath ChosenPaths"
+  "Dhyana,+aes|AesBackend AesNi ParsePath Avx2Assist DecodePath Avx2
+    Crc16Path Portable VerifyPath ChosenPaths"
+  "max,vendor=HygonGenuine|AesBackend AesNi ParsePath Avx2Assist DecodePath Avx2
+    Crc16Path Pclmul VerifyPath Avx2Assist"
+  "max,vendor=CentaurHauls|AesBackend AesNi ParsePath Avx2Enclast DecodePath Avx2
+    Crc16Path Pclmul VerifyPath Avx2Enclast"
 )
 failed=0
 for row in "${models[@]}"; do
   model=${row%%|*}
-  want=${row#*|}
+  want=$(xargs <<<"${row#*|}")  # on one line
   verdict=passed
   took=$("$qemu" -cpu "$model" "$build/bin/chosen_paths" 2>/dev/null) || took="(did not run)"
   if [ "$took" != "$want" ]; then

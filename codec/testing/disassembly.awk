@@ -70,8 +70,12 @@ current == "" || $0 !~ /^ *[0-9a-f]+:/ { next }
   lines[current, ++line_count[current]] = address "\t" mnemonic "\t" line
   # A direct call or jump to another function: x86's call and jumps,
   # aarch64's bl, b, b.cond, cbz/cbnz and tbz/tbnz.
-  if (mnemonic ~ /^(j[a-z]*|callq?|bl?|b\.[a-z]+|cbn?z|tbn?z)$/ && match(line, /<[^>]*>$/)) {
-    target = substr(line, RSTART + 1, RLENGTH - 2)
+  # The target is all between the brackets after its address: a name
+  # may hold brackets of its own (a template's arguments).
+  if (mnemonic ~ /^(j[a-z]*|callq?|bl?|b\.[a-z]+|cbn?z|tbn?z)$/ && match(line, / (0x)?[0-9a-f]+ <.*>$/)) {
+    target = substr(line, RSTART, RLENGTH)
+    target = substr(target, index(target, "<") + 1)
+    target = substr(target, 1, length(target) - 1)
     sub(/\+0x[0-9a-f]+$/, "", target)
     target = base(target)
     if (target != current && target !~ /@plt$/ && !((current, target) in edge)) {

@@ -8,14 +8,17 @@
 // frames the row's function burns; NEEDS and PREFERS name cpu.h's bits
 // ("-" for none, "never" where the target has no code for the row); BURN
 // is the depth the row burns; OFFSET is the function's address less that
-// of path_symbols_anchor, in bytes, in decimal. Two lines more name what
-// no table holds: the burner, which a row's code may call (its loop runs
-// on a public count), and tarnel_verify's verdict, which the chosen paths'
-// row calls and whose frame it burns.
+// of path_symbols_anchor, in bytes, in decimal. More lines name what the
+// tables do not hold: the functions of the rows whose frames hold only
+// public values ("public_spills", kPublicSpills), the burner, which a
+// row's code may call (its loop runs on a public count), and
+// tarnel_verify's verdict, which the chosen paths' row calls and whose
+// frame it burns.
 #include <cinttypes>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "backends.h"
@@ -38,12 +41,19 @@ constexpr Feature kFeatures[] = {
     {tarnel::kCpuArmv8Pmull, "pmull"}, {tarnel::kCpuNever, "never"},
 };
 
+// A bit that kFeatures does not name stops the build: the checks would
+// read a row that needs it as one that does not.
 std::string features(unsigned bits) {
   std::string names;
   for (const Feature &f : kFeatures) {
     if ((bits & f.bit) != 0) {
       names += (names.empty() ? "" : ",") + std::string(f.name);
+      bits &= ~f.bit;
     }
+  }
+  if (bits != 0) {
+    std::fprintf(stderr, "path_symbols: cpu.h's bits 0x%x have no name here\n", bits);
+    std::exit(1);
   }
   return names.empty() ? "-" : names;
 }
@@ -71,6 +81,13 @@ void each_function(tarnel::Decoders decoders, Each each) {
   each(decoders.modhex);
 }
 
+// The rows whose code may keep vector registers in its frame, because
+// what it keeps there is public: the baseline decoders, whose code for a
+// text's last, partial chunk clang spills at -O3, -O0 and under
+// -fno-inline (shift counts and masks that follow the text's length). The
+// residue test compares what they leave at every length.
+constexpr tarnel::DecodePath kPublicSpills[] = {tarnel::DecodePath::kBaseline};
+
 template <typename Id>
 void print_table() {
   const std::string table = tarnel_test::table_name<Id>();
@@ -92,6 +109,13 @@ void print_tables(tarnel_test::TableTypes<Ids...>) {
 
 int main() {
   print_tables(tarnel_test::Tables{});
+  for (const tarnel::DecodePath id : kPublicSpills) {
+    const auto &row = tarnel::row(id);
+    each_function(row.function, [&](auto function) {
+      print(tarnel_test::table_name<tarnel::DecodePath>().c_str(), row.name, "public_spills",
+            row.needs, row.prefers, row.burn, function);
+    });
+  }
   print("-", "-", "burner", 0, 0, 0, tarnel::tarnel_burn_stack);
   const auto &chosen = tarnel::row(tarnel::VerifyPath::kChosenPaths);
   print("VerifyPath", chosen.name, "verdict", chosen.needs, chosen.prefers,
