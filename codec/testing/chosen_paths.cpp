@@ -5,16 +5,19 @@
 // it on CPU models and checks that each took the rows it is there for.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "backends.h"
 
 int main() {
-  std::string line;
+  std::vector<std::string> rows;
   [&]<typename... Ids>(tarnel_test::TableTypes<Ids...>) {
-    ((line += (line.empty() ? "" : " ") + tarnel_test::table_name<Ids>() + " " +
-              tarnel::row(tarnel::chosen<Ids>()).name),
+    (rows.push_back(tarnel_test::table_name<Ids>() + " " + tarnel::row(tarnel::chosen<Ids>()).name),
      ...);
   }(tarnel_test::Tables{});
-  std::puts(line.c_str());
+  for (size_t i = 0; i < rows.size(); ++i) {
+    std::printf("%s%s", i == 0 ? "" : " ", rows[i].c_str());
+  }
+  std::printf("\n");
   return 0;
 }
