@@ -64,8 +64,10 @@ void print(const char *table, const char *row, const char *role, unsigned needs,
   if (function == nullptr) {
     return;
   }
-  const auto offset = static_cast<intmax_t>(reinterpret_cast<uintptr_t>(function) -
-                                            reinterpret_cast<uintptr_t>(path_symbols_anchor));
+  // Each address widened first: on a 32-bit target a difference of
+  // uintptr_t would wrap.
+  const intmax_t offset = static_cast<intmax_t>(reinterpret_cast<uintptr_t>(function)) -
+                          static_cast<intmax_t>(reinterpret_cast<uintptr_t>(path_symbols_anchor));
   std::printf("%s\t%s\t%s\t%s\t%s\t%zu\t%jd\n", table, row, role, features(needs).c_str(),
               features(prefers).c_str(), burn, offset);
 }
