@@ -52,8 +52,8 @@ struct Verdict {
   uint32_t seen;
   bool operator==(const Verdict &) const = default;
 };
-void PrintTo(const Verdict &v, std::ostream *os) {
-  *os << "reason " << v.reason << ", seen 0x" << std::hex << v.seen;
+std::ostream &operator<<(std::ostream &os, const Verdict &v) {
+  return os << "reason " << v.reason << ", seen 0x" << std::hex << v.seen << std::dec;
 }
 
 // The text in a buffer of exactly its size (up to its NUL), so that a read
