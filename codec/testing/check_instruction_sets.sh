@@ -67,7 +67,6 @@ report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
     for (i = 1; i <= count; i++) {
       e = entries[i]
       if (role[e] != "function" || !has(prefers[e], "amd")) { continue }
-      schedules++
       if (!reaches_any(e, assist)) { print "schedule: " table[e] " " name[e] " runs no aeskeygenassist" }
       other = 0
       for (j = i + 1; j <= count && !other; j++) {
@@ -79,34 +78,15 @@ report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
       if (reaches_any(other, assist)) { print "schedule: " table[other] " " name[other] " runs aeskeygenassist" }
     }
     for (f in reached) { functions++ }
-    print "functions " functions + 0
-    print "schedules " schedules + 0
+    print "count " functions + 0
   }
 ')
 
-status=0
-for kind in missing:"functions of the tables that are not in $2" \
+. "$here/findings.sh"
+findings "$report" "$2" "each function runs what its rows need" \
   vex:"VEX or EVEX instructions outside the rows that need AVX2" \
   sse:"legacy-SSE vector instructions in a row that needs AVX2" \
   aes:"AES instructions outside the rows that need AES-NI" \
   pclmul:"PCLMULQDQ outside the rows that need it" \
   assist:"AESKEYGENASSIST outside the AES backends and the rows that prefer AMD" \
-  schedule:"rows that do not run their key schedule's instruction"; do
-  found=$(sed -n "s/^${kind%%:*}: //p" <<<"$report")
-  if [ -n "$found" ]; then
-    echo "${kind#*:}:"
-    echo "$found"
-    status=1
-  fi
-done
-functions=$(sed -n 's/^functions //p' <<<"$report")
-schedules=$(sed -n 's/^schedules //p' <<<"$report")
-if [ "$functions" -eq 0 ]; then
-  echo "no function of the tables in $2: nothing checked"
-  status=1
-fi
-if [ "$status" -eq 0 ]; then
-  echo "each function runs what its rows need: $functions functions of the tables," \
-    "$schedules rows that prefer AESKEYGENASSIST with the rows in their place"
-fi
-exit "$status"
+  schedule:"rows that do not run their key schedule's instruction"

@@ -48,25 +48,6 @@ report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
   }
 ')
 
-status=0
-missing=$(sed -n 's/^missing: //p' <<<"$report")
-if [ -n "$missing" ]; then
-  echo "functions of the tables that are not in $2:"
-  echo "$missing"
-  status=1
-fi
-count=$(sed -n 's/^count //p' <<<"$report")
-if [ "$count" -eq 0 ]; then
-  echo "no hardware AES backend, nor the verdict, in $2: nothing checked"
-  status=1
-fi
-branches=$(sed -n 's/^branch: //p' <<<"$report")
-if [ -n "$branches" ]; then
-  echo "conditional branches:"
-  echo "$branches"
-  status=1
-fi
-if [ "$status" -eq 0 ]; then
-  echo "no conditional branch in the $count functions of the hardware AES backends and the verdict"
-fi
-exit "$status"
+. "$here/findings.sh"
+findings "$report" "$2" "no conditional branch in the hardware AES backends and the verdict" \
+  branch:"conditional branches"

@@ -81,31 +81,7 @@ report=$("$here/disassembly.sh" "$@" | awk -F '\t' '
   END { print "count " count + 0 }
 ')
 
-count=$(sed -n 's/^count //p' <<<"$report")
-status=0
-missing=$(sed -n 's/^missing: //p' <<<"$report")
-if [ -n "$missing" ]; then
-  echo "functions of the tables that are not in $2:"
-  echo "$missing"
-  status=1
-fi
-if [ "$count" -eq 0 ]; then
-  echo "none of the library's functions in $2: nothing checked"
-  status=1
-fi
-spills=$(sed -n 's/^spill: //p' <<<"$report")
-if [ -n "$spills" ]; then
-  echo "vector registers to or from the stack:"
-  echo "$spills"
-  status=1
-fi
-wide=$(sed -n 's/^wide: //p' <<<"$report")
-if [ -n "$wide" ]; then
-  echo "mask registers or vector registers above 15, which nothing clears:"
-  echo "$wide"
-  status=1
-fi
-if [ "$status" -eq 0 ]; then
-  echo "no vector register reaches the stack, and none past xmm/ymm15, in $count functions"
-fi
-exit "$status"
+. "$here/findings.sh"
+findings "$report" "$2" "no vector register reaches the stack, and none past xmm/ymm15" \
+  spill:"vector registers to or from the stack" \
+  wide:"mask registers or vector registers above 15, which nothing clears"
