@@ -59,36 +59,12 @@ using bench::table_crc16_long;
 namespace {
 
 void parse(const Inputs &in) { tarnel_parse(in.token, in.key, g_out); }
-template <tarnel::ParsePath path>
-void parse_on(const Inputs &in) {
-  tarnel::parse_with(path, in.token, in.key, g_out);
-}
-template <tarnel::AesBackend kBackend>
-void backend(const Inputs &in) {
-  tarnel::aes_decrypt_block(kBackend, g_out, in.cipher, in.key);
-}
 void modhex_decode(const Inputs &in) { tarnel_modhex_decode(g_out, in.token, TARNEL_BLOCK_SIZE); }
-template <tarnel::DecodePath path>
-void modhex_path(const Inputs &in) {
-  tarnel::modhex_decoder(path)(g_out, in.token, TARNEL_BLOCK_SIZE);
-}
-template <tarnel::DecodePath path>
-void hex_path(const Inputs &in) {
-  tarnel::hex_decoder(path)(g_out, in.key_text, TARNEL_BLOCK_SIZE);
-}
 void hex_decode(const Inputs &in) { tarnel_hex_decode(g_out, in.key_text, TARNEL_BLOCK_SIZE); }
 void crc16(const Inputs &in) {
   g_out[0] = static_cast<uint8_t>(tarnel_crc16(in.cipher, TARNEL_BLOCK_SIZE));
 }
 void crc16_long(const Inputs &in) { g_out[0] = static_cast<uint8_t>(tarnel_crc16(in.bulk, kLong)); }
-template <tarnel::Crc16Path path>
-void crc16_path(const Inputs &in) {
-  g_out[0] = static_cast<uint8_t>(tarnel::row(path).function(in.cipher, TARNEL_BLOCK_SIZE));
-}
-template <tarnel::Crc16Path path>
-void crc16_path_long(const Inputs &in) {
-  g_out[0] = static_cast<uint8_t>(tarnel::row(path).function(in.bulk, kLong));
-}
 // A token's whole check, as a service runs it: the decryption, the
 // checksum over the block, the uid and the counter against a device's
 // record. tarnel_verify does it all; tarnel_parse and tarnel_crc16 are
@@ -99,12 +75,65 @@ void verify(const Inputs &in) {
   g_out[0] = static_cast<uint8_t>(tarnel_verify(in.token, in.key, kUid, kLast, &seen));
   g_out[1] = static_cast<uint8_t>(seen);
 }
-template <tarnel::VerifyPath path>
-void verify_path(const Inputs &in) {
-  uint32_t seen = 0;
-  g_out[0] = static_cast<uint8_t>(tarnel::row(path).function(in.token, in.key, kUid, kLast, &seen));
-  g_out[1] = static_cast<uint8_t>(seen);
+
+// Each row of the harnesses' lists (backends.h) on the inputs, through
+// the adapter of its number (tarnel_test::adapter): Of::at<kRow> runs row
+// kRow of Of's list.
+struct ParseOf {
+  template <size_t kRow>
+  static void at(const Inputs &in) {
+    tarnel_test::kParse[kRow].call(in.token, in.key, g_out);
+  }
+};
+struct BackendOf {
+  template <size_t kRow>
+  static void at(const Inputs &in) {
+    tarnel_test::kBackends[kRow].call(g_out, in.cipher, in.key);
+  }
+};
+struct ModhexOf {
+  template <size_t kRow>
+  static void at(const Inputs &in) {
+    tarnel_test::kModhexDecoders[kRow].call(g_out, in.token, TARNEL_BLOCK_SIZE);
+  }
+};
+struct HexOf {
+  template <size_t kRow>
+  static void at(const Inputs &in) {
+    tarnel_test::kHexDecoders[kRow].call(g_out, in.key_text, TARNEL_BLOCK_SIZE);
+  }
+};
+template <size_t kBytes>
+struct Crc16Of {
+  template <size_t kRow>
+  static void at(const Inputs &in) {
+    const uint8_t *bytes = kBytes == TARNEL_BLOCK_SIZE ? in.cipher : in.bulk;
+    g_out[0] = static_cast<uint8_t>(tarnel_test::kCrc16[kRow].call(bytes, kBytes));
+  }
+};
+struct VerifyOf {
+  template <size_t kRow>
+  static void at(const Inputs &in) {
+    uint32_t seen = 0;
+    g_out[0] =
+        static_cast<uint8_t>(tarnel_test::kVerify[kRow].call(in.token, in.key, kUid, kLast, &seen));
+    g_out[1] = static_cast<uint8_t>(seen);
+  }
+};
+
+// Each path of rows (not its public function, which has a case of its
+// own), named prefix, the row's name and what.
+template <typename Of, typename Rows>
+void add_paths(std::vector<Case> &cases, const Rows &rows, const std::string &prefix,
+               const std::string &what = "") {
+  for (size_t row = 0; row < rows.size(); ++row) {
+    if (rows[row].path) {
+      cases.push_back({prefix + rows[row].name + what, tarnel_test::adapter<Of>(rows, row),
+                       rows[row].runs_here(), Kind::kOther});
+    }
+  }
 }
+
 void validate(const Inputs &in) {
   tarnel_parse(in.token, in.key, g_out);
   g_out[0] = static_cast<uint8_t>(tarnel_crc16(g_out, TARNEL_BLOCK_SIZE));
@@ -197,7 +226,6 @@ bool limits_agree(bool aes_ni, bool avx2, bool pclmul) {
 // Every case, in the report's order: Nettle first (the others' measure),
 // then each operation, its paths and its limits, then the peers.
 std::vector<Case> all_cases() {
-  using tarnel::AesBackend;
   using tarnel::DecodePath;
   using tarnel::ParsePath;
   const auto here = [](ParsePath p) { return tarnel::available(p); };
@@ -210,11 +238,7 @@ std::vector<Case> all_cases() {
       {"tarnel_parse", parse, true, Kind::kParse},
   };
   // Each row of each table, under the operation it is a path of.
-  tarnel_test::for_each_row<tarnel::ParsePath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    cases.push_back({std::string("  path ") + tarnel::row(path).name, parse_on<path>, here(path),
-                     Kind::kOther});
-  });
+  add_paths<ParseOf>(cases, tarnel_test::kParse, "  path ");
 #if defined(__x86_64__)
   cases.insert(cases.end(),
                {
@@ -232,17 +256,9 @@ std::vector<Case> all_cases() {
                     aes_ni, Kind::kOther},
                });
 #endif
-  tarnel_test::for_each_row<tarnel::AesBackend>([&](auto row) {
-    constexpr auto b = decltype(row)::value;
-    cases.push_back({std::string(tarnel::row(b).name) + " backend, wipes included", backend<b>,
-                     tarnel::available(b), Kind::kOther});
-  });
+  add_paths<BackendOf>(cases, tarnel_test::kBackends, "", " backend, wipes included");
   cases.push_back({"tarnel_modhex_decode, 32 characters", modhex_decode, true, Kind::kModhex});
-  tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    cases.push_back({std::string("  ModHex path ") + tarnel::row(path).name, modhex_path<path>,
-                     decodes(path), Kind::kOther});
-  });
+  add_paths<ModhexOf>(cases, tarnel_test::kModhexDecoders, "  ModHex path ");
 #if defined(__x86_64__)
   cases.insert(cases.end(),
                {
@@ -252,11 +268,7 @@ std::vector<Case> all_cases() {
                });
 #endif
   cases.push_back({"tarnel_hex_decode, 32 characters", hex_decode, true, Kind::kHex});
-  tarnel_test::for_each_row<tarnel::DecodePath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    cases.push_back({std::string("  hex path ") + tarnel::row(path).name, hex_path<path>,
-                     decodes(path), Kind::kOther});
-  });
+  add_paths<HexOf>(cases, tarnel_test::kHexDecoders, "  hex path ");
 #if defined(__x86_64__)
   cases.insert(cases.end(), {
                                 {"limit: hex decoder, AVX2", limit_hex_avx2, avx2, Kind::kHexLimit},
@@ -265,33 +277,21 @@ std::vector<Case> all_cases() {
                             });
 #endif
   cases.push_back({"tarnel_crc16, 16 bytes", crc16, true, Kind::kCrc16});
-  tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    cases.push_back({std::string("  checksum path ") + tarnel::row(path).name, crc16_path<path>,
-                     tarnel::available(path), Kind::kOther});
-  });
+  add_paths<Crc16Of<TARNEL_BLOCK_SIZE>>(cases, tarnel_test::kCrc16, "  checksum path ");
 #if defined(__x86_64__)
   cases.push_back(
       {"limit: FCS-16, PCLMULQDQ, 8 bytes a step", limit_crc16, pclmul, Kind::kCrc16Limit});
 #endif
   cases.push_back({"table CRC (not constant time)", table_crc16, true, Kind::kOther});
   cases.push_back({"tarnel_crc16, 1 KiB", crc16_long, true, Kind::kCrc16Long});
-  tarnel_test::for_each_row<tarnel::Crc16Path>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    cases.push_back({std::string("  checksum path ") + tarnel::row(path).name + ", 1 KiB",
-                     crc16_path_long<path>, tarnel::available(path), Kind::kOther});
-  });
+  add_paths<Crc16Of<kLong>>(cases, tarnel_test::kCrc16, "  checksum path ", ", 1 KiB");
 #if defined(__x86_64__)
   cases.push_back({"limit: FCS-16, PCLMULQDQ, 8 bytes a step, 1 KiB", limit_crc16_long, pclmul,
                    Kind::kCrc16LongLimit});
 #endif
   cases.push_back({"table CRC, 1 KiB (not constant time)", table_crc16_long, true, Kind::kOther});
   cases.push_back({"token check: tarnel_verify", verify, true, Kind::kVerify});
-  tarnel_test::for_each_row<tarnel::VerifyPath>([&](auto row) {
-    constexpr auto path = decltype(row)::value;
-    cases.push_back({std::string("  path ") + tarnel::row(path).name, verify_path<path>,
-                     tarnel::available(path), Kind::kOther});
-  });
+  add_paths<VerifyOf>(cases, tarnel_test::kVerify, "  path ");
   cases.push_back({"token check: tarnel_parse + tarnel_crc16", validate, true, Kind::kVerifyLimit});
   cases.push_back({"token check: Nettle + table CRC + fold", nettle_validate, true, Kind::kOther});
   cases.push_back(

@@ -7,7 +7,10 @@
 #ifndef TARNEL_BACKENDS_H
 #define TARNEL_BACKENDS_H
 
+#include <array>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -171,6 +174,26 @@ struct Overloaded : Lambdas... {
 };
 template <typename... Lambdas>
 Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
+
+// For a harness that runs each row through a function of its own shape,
+// which can take nothing of the row (residue's trampoline, the bench's
+// timer): Of::at<kRow>, which runs row kRow of a list, for each row that
+// a list may have. adapter(rows, row) is Of's for that row, and stops the
+// program where the list has outgrown them.
+constexpr size_t kMostRows = 16;
+template <typename Of, typename Rows>
+auto adapter(const Rows &rows, size_t row) {
+  static constexpr auto kAdapters = []<size_t... kRow>(std::index_sequence<kRow...>) {
+    return std::array{Of::template at<kRow>...};
+  }
+  (std::make_index_sequence<kMostRows>{});
+  if (rows.size() > kMostRows) {
+    std::fprintf(stderr, "%zu rows, more than the %zu adapters (backends.h)\n", rows.size(),
+                 kMostRows);
+    std::abort();
+  }
+  return kAdapters[row];
+}
 
 // body(std::integral_constant<Id, id>{}) for each row id of Id's table, in
 // order: for code that takes a row's number as a constant (a template

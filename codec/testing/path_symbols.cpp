@@ -47,7 +47,10 @@ std::string features(unsigned bits) {
   std::string names;
   for (const Feature &f : kFeatures) {
     if ((bits & f.bit) != 0) {
-      names += (names.empty() ? "" : ",") + std::string(f.name);
+      if (!names.empty()) {
+        names += ',';
+      }
+      names += f.name;
       bits &= ~f.bit;
     }
   }

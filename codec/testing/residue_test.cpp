@@ -235,30 +235,19 @@ struct Case : tarnel_test::Callable<tarnel_test::Call> {
   Output writes = Output::kBytes;
 };
 
-// The adapters Of::at<0> and on, one for each row that a list may have.
-constexpr size_t kMostRows = 16;
-template <typename Of, size_t... kRow>
-constexpr std::array<tarnel_test::Call, kMostRows> adapters(std::index_sequence<kRow...>) {
-  return {Of::template at<kRow>...};
-}
-
 // Each row of rows, prefix before its name, run by Of's adapter.
 template <typename Of, typename Rows>
 void add_rows(std::vector<Case> &all, const Rows &rows, const std::string &prefix,
               Output writes = Output::kBytes) {
-  static constexpr auto kAdapters = adapters<Of>(std::make_index_sequence<kMostRows>{});
-  if (rows.size() > kMostRows) {
-    std::fprintf(stderr, "%s: %zu rows, more than the %zu adapters\n", prefix.c_str(), rows.size(),
-                 kMostRows);
-    std::abort();
-  }
   for (size_t row = 0; row < rows.size(); ++row) {
     const auto &r = rows[row];
     const Input takes = r.alphabet == nullptr                     ? Input::kBytes
                         : r.alphabet == tarnel_test::kHexAlphabet ? Input::kHexText
                                                                   : Input::kModhexText;
     all.push_back(
-        {{prefix + r.name, kAdapters[row], r.here, r.why, r.alphabet, r.path}, takes, writes});
+        {{prefix + r.name, tarnel_test::adapter<Of>(rows, row), r.here, r.why, r.alphabet, r.path},
+         takes,
+         writes});
   }
 }
 
