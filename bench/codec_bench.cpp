@@ -128,8 +128,11 @@ void add_paths(std::vector<Case> &cases, const Rows &rows, const std::string &pr
                const std::string &what = "") {
   for (size_t row = 0; row < rows.size(); ++row) {
     if (rows[row].path) {
-      cases.push_back({prefix + rows[row].name + what, tarnel_test::adapter<Of>(rows, row),
-                       rows[row].runs_here(), Kind::kOther});
+      std::string name = prefix;
+      name += rows[row].name;
+      name += what;
+      cases.push_back(
+          {name, tarnel_test::adapter<Of>(rows, row), rows[row].runs_here(), Kind::kOther});
     }
   }
 }

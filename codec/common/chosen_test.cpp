@@ -105,4 +105,27 @@ TYPED_TEST(Choice, EachRowHasItsOwnFunction) {
   }
 }
 
+// The harnesses' adapters (backends.h): each runs the row of its own
+// number, for every row of every table's list.
+size_t g_adapted = 0;
+struct RecordOf {
+  template <size_t kRow>
+  static void at() {
+    g_adapted = kRow;
+  }
+};
+
+TEST(Harness, EachAdapterRunsItsOwnRow) {
+  size_t rows = 0;
+  tarnel_test::for_each_table([&](const auto &list) {
+    for (size_t row = 0; row < list.size(); ++row) {
+      g_adapted = ~size_t{0};
+      tarnel_test::adapter<RecordOf>(list, row)();
+      EXPECT_EQ(g_adapted, row) << list[row].name;
+      ++rows;
+    }
+  });
+  EXPECT_GT(rows, 0U);
+}
+
 }  // namespace

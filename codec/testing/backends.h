@@ -181,12 +181,13 @@ Overloaded(Lambdas...) -> Overloaded<Lambdas...>;
 // a list may have. adapter(rows, row) is Of's for that row, and stops the
 // program where the list has outgrown them.
 constexpr size_t kMostRows = 16;
+template <typename Of, size_t... kRow>
+constexpr auto adapters_of(std::index_sequence<kRow...>) {
+  return std::array{Of::template at<kRow>...};
+}
 template <typename Of, typename Rows>
 auto adapter(const Rows &rows, size_t row) {
-  static constexpr auto kAdapters = []<size_t... kRow>(std::index_sequence<kRow...>) {
-    return std::array{Of::template at<kRow>...};
-  }
-  (std::make_index_sequence<kMostRows>{});
+  static constexpr auto kAdapters = adapters_of<Of>(std::make_index_sequence<kMostRows>{});
   if (rows.size() > kMostRows) {
     std::fprintf(stderr, "%zu rows, more than the %zu adapters (backends.h)\n", rows.size(),
                  kMostRows);
