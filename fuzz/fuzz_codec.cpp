@@ -95,8 +95,7 @@ void check_verify(tarnel::VerifyFunction verify, const char *token, const uint8_
   require(seen[0] == want_seen && seen[1] == kCanary);
 }
 
-template <typename Function>
-using Rows = std::vector<tarnel_test::Callable<Function>>;
+using tarnel_test::Rows;
 
 // Each row that this CPU runs.
 template <typename Function, typename Body>

@@ -57,10 +57,9 @@ struct Callable {
   bool path = false;  // a row of the table, not the public function
   bool runs_here() const { return here; }
 };
+// One list of them, as the harnesses take each table's.
 template <typename Function>
-std::string why_not_here(const Callable<Function> &row) {
-  return row.why;
-}
+using Rows = std::vector<Callable<Function>>;
 
 // How GoogleTest shows any row (a Callable, a test's own case): by its
 // name, never as the bytes of the object, which hold addresses that

@@ -255,11 +255,10 @@ bool verdicts_of_secret_records(Verify verify) {
 
 }  // namespace
 
+using tarnel_test::Rows;
+
 // expect_reports for each row that this CPU runs, named prefix, the
 // row's name, then what; the others skipped, saying so.
-template <typename Function>
-using Rows = std::vector<tarnel_test::Callable<Function>>;
-
 template <typename Function, typename Body>
 void each_row(const Rows<Function> &rows, const char *prefix, const char *what, Body body) {
   for (const auto &row : rows) {

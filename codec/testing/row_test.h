@@ -19,7 +19,7 @@ class RowTest : public testing::TestWithParam<Row> {
  protected:
   void SetUp() override {
     if (!this->GetParam().runs_here()) {
-      GTEST_SKIP() << why_not_here(this->GetParam());
+      GTEST_SKIP() << this->GetParam().why;
     }
   }
 };
